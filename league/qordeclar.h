@@ -28,7 +28,9 @@ inline constexpr ResultCode NotPlayed = 9;
 
 // Game g of p against o is game MirrorGame(g) of o against p: the game in which
 // p had White is one in which o had Black.
-constexpr int MirrorGame(int g) { return g <= 3 ? g + 3 : g - 3; }
+constexpr int MirrorGame(int g) {
+    return g <= 3 ? g + 3 : g - 3;
+}
 
 // The code o holds for a game in which p holds `code`; only the four codes the
 // program writes have a mirror (0 and 3 swap, 1 and 9 stay).
@@ -133,6 +135,9 @@ public:
     explicit EIOError(int code);
     int Code() const { return Code_; }
     static std::string MessageFor(int code);
+    // The code for a POSIX errno: the Windows number of the same failure, 1117 (a
+    // device I/O error) for EIO and for every errno without a Windows counterpart.
+    static int CodeForErrno(int err);
 
 private:
     int Code_;

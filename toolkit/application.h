@@ -1,0 +1,86 @@
+// The application object: owns the program's windows, runs the event loop, is the one
+// dispatch point through which every event handler runs, shows the standard error box
+// and the question box, and decides when the main window counts as activated.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TForm;
+
+class TApplication : public QObject {
+public:
+    // Needs a QApplication to exist already; there is one TApplication at a time,
+    // reachable through Application().
+    TApplication();
+    ~TApplication() override;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // Creates a window owned by the application. The first window created is the main
+    // window: closing it ends the program, whatever other window is still open.
+    template <class T, class... Args> T* CreateForm(Args&&... args) {
+        auto form = std::make_unique<T>(std::forward<Args>(args)...);
+        T* raw = form.get();
+        Adopt(std::move(form));
+        return raw;
+    }
+    TForm* MainForm() const { return Forms_.empty() ? nullptr : Forms_.front().get(); }
+
+    // Shows the main window (its first activation runs from here) and runs the event
+    // loop until Terminate(). Tests call ShowMainForm() and drive the loop themselves.
+    int Run();
+    void ShowMainForm();
+
+    // Ends the program: the event loop stops and no handler of the program runs any more;
+    // no close event is raised.
+    void Terminate();
+    bool Terminated() const { return Terminated_; }
+
+    // Runs one event handler. An exception ends the handler; the outermost dispatch
+    // shows its message in the error box and returns false. Inside another handler
+    // (a change event raised by a handler's own write) the exception travels on to the
+    // outer one. After Terminate() no handler runs.
+    bool Dispatch(const std::function<void()>& handler);
+
+    // The standard error box: the message, a full stop added when its last character
+    // sorts after ".", a stop icon, one OK button, the application title.
+    void ShowError(const QString& message);
+    static QString ErrorBoxText(const QString& message);
+
+    // A question with the buttons "Ja" and "Nee"; "Nee" is the default and Escape
+    // answers it. True for "Ja".
+    bool Confirm(const QString& question);
+
+    // The program file's name without folder, cut at its first full stop, the first
+    // character kept and the rest in lower case.
+    QString Title() const;
+    static QString TitleFromPath(const QString& filePath);
+
+    // Called by TForm. A window of the program counts as activated when it takes the
+    // focus while another program window, or none, held it last; message boxes and
+    // other applications do not count. When the active window hides, the topmost
+    // remaining visible window is activated here rather than left to the window manager.
+    bool NoteActivated(TForm* form); // true when this is an activation of `form`
+    void NoteShown(TForm* form);
+    void NoteHidden(TForm* form);
+    void NoteDestroyed(TForm* form);
+
+private:
+    void Adopt(std::unique_ptr<TForm> form);
+    void ReactivateAfterBox();
+
+    std::vector<std::unique_ptr<TForm>> Forms_;
+    std::vector<TForm*> ZOrder_; // topmost first
+    TForm* LastFocused_ = nullptr;
+    int DispatchDepth_ = 0;
+    bool Terminated_ = false;
+};
+
+// The current application object.
+TApplication& Application();

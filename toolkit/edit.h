@@ -1,0 +1,25 @@
+// TEdit: a one-line edit field with a change event and no length limit.
+#pragma once
+
+#include <QLineEdit>
+#include <QString>
+
+#include <functional>
+
+class TEdit : public QLineEdit {
+public:
+    explicit TEdit(QWidget* parent);
+
+    void SetBounds(int left, int top, int width, int height) {
+        setGeometry(left, top, width, height);
+    }
+    QString Text() const { return text(); }
+    // Raises OnChange when the text changes, as typing does.
+    void SetText(const QString& text) { setText(text); }
+    // A hint shown while the pointer rests on the field; also its accessible description.
+    void SetHint(const QString& hint);
+    void SetBorder(bool border) { setFrame(border); }
+
+    // Raised on every change of the text: typed, deleted, pasted, cut or set.
+    std::function<void()> OnChange;
+};

@@ -1,0 +1,80 @@
+// TStringGrid: a grid of texts with one fixed column and one fixed row and in-place
+// editing of its data cells. Built on QTableWidget, so each cell is an accessible item.
+//
+// Editing: only data cells can be current. A typed character or Backspace opens the
+// editor on the cell's text with all of it selected and applies the key; F2 or Enter
+// opens it unchanged and Enter closes it. Tab and Shift+Tab move through the data cells
+// row by row, wrapping, and never leave the grid; the arrow keys move the current cell.
+// OnSetEditText is raised after the cell holds the editor's text: on every change the
+// user makes in the editor, and once more whenever the editor closes or moves away
+// (Enter, another cell, a press outside it, focus to another control). Texts written by
+// SetCell never raise it; an editor open on a rewritten cell takes the new text.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QTableWidget>
+
+#include <functional>
+
+class QLineEdit;
+
+class TStringGrid : public QTableWidget {
+public:
+    explicit TStringGrid(QWidget* parent);
+
+    void SetBounds(int left, int top, int width, int height) {
+        setGeometry(left, top, width, height);
+    }
+    // Columns and rows including the fixed column 0 and the fixed row 0.
+    void SetSize(int colCount, int rowCount);
+    int ColCount() const { return columnCount(); }
+    int RowCount() const { return rowCount(); }
+    // Widths and heights without the grid line that follows every cell.
+    void SetColWidth(int col, int width);
+    void SetRowHeight(int row, int height);
+    void SetDefaultSizes(int colWidth, int rowHeight);
+
+    void SetColor(const QColor& color);      // data cells
+    void SetFixedColor(const QColor& color); // column 0 and row 0
+    void SetFontColor(const QColor& color);
+    void SetEditing(bool editing) { Editing_ = editing; }
+    // Disabled grids take no input but are drawn in their own colours, not greyed.
+    void SetEnabled(bool enabled);
+
+    QString Cell(int col, int row) const;
+    void SetCell(int col, int row, const QString& text);
+
+    int Col() const { return currentColumn(); }
+    int Row() const { return currentRow(); }
+    void SetCurrentCell(int col, int row);
+
+    bool EditorOpen() const { return Editor_ != nullptr; }
+    QLineEdit* Editor() const { return Editor_; }
+
+    std::function<void(int col, int row, const QString& text)> OnSetEditText;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    bool focusNextPrevChild(bool next) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    friend class TGridDelegate;
+    bool IsDataCell(int col, int row) const;
+    void OpenEditor();
+    void EditorEdited(const QString& text);
+    void StoreEditorText();
+    void RaiseSetEditText(int col, int row);
+    QTableWidgetItem* ItemAt(int col, int row) const;
+
+    bool Editing_ = false;
+    QLineEdit* Editor_ = nullptr;
+    int EditCol_ = -1;
+    int EditRow_ = -1;
+    QColor FixedColor_;
+    QColor Color_;
+};

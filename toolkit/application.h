@@ -21,6 +21,7 @@ public:
     ~TApplication() override;
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
+    static TApplication* Instance();
 
     // Creates a window owned by the application. The first window created is the main
     // window: closing it ends the program, whatever other window is still open.
@@ -82,5 +83,5 @@ private:
     bool Terminated_ = false;
 };
 
-// The current application object.
+// The current application object; Instance() is null while there is none.
 TApplication& Application();

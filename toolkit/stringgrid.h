@@ -39,6 +39,8 @@ public:
     void SetFixedColor(const QColor& color); // column 0 and row 0
     void SetFontColor(const QColor& color);
     void SetEditing(bool editing) { Editing_ = editing; }
+    // Tab and Shift+Tab move the current cell instead of the focus.
+    void SetTabs(bool tabs) { setTabKeyNavigation(tabs); }
     // Disabled grids take no input but are drawn in their own colours, not greyed.
     void SetEnabled(bool enabled);
 
@@ -62,10 +64,15 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
+public:
+    // The grid shows its cells where they are; it never scrolls to the current cell.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 private:
     friend class TGridDelegate;
     bool IsDataCell(int col, int row) const;
     void OpenEditor();
+    void CloseOpenEditor();
     void EditorEdited(const QString& text);
     void StoreEditorText();
     void RaiseSetEditText(int col, int row);
@@ -75,6 +82,8 @@ private:
     QLineEdit* Editor_ = nullptr;
     int EditCol_ = -1;
     int EditRow_ = -1;
+    bool Opening_ = false;
     QColor FixedColor_;
     QColor Color_;
+    QColor FontColor_;
 };

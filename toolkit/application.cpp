@@ -1,0 +1,181 @@
+// The application object: window ownership, the event loop, the dispatch point with its
+// error box, the question box and the program's own bookkeeping of window activation.
+#include "application.h"
+
+#include "form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+TApplication* Current = nullptr;
+}
+
+TApplication& Application() {
+    return *Current;
+}
+TApplication* TApplication::Instance() {
+    return Current;
+}
+
+TApplication::TApplication() {
+    Current = this;
+    // The program ends when its main window closes, not when the last window does.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() {
+    // Windows are destroyed without raising further events of the program.
+    Terminated_ = true;
+    while (!Forms_.empty()) {
+        Forms_.pop_back();
+    }
+    if (Current == this) {
+        Current = nullptr;
+    }
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form) {
+    Forms_.push_back(std::move(form));
+}
+
+void TApplication::ShowMainForm() {
+    if (TForm* main = MainForm()) {
+        main->Show();
+    }
+}
+
+int TApplication::Run() {
+    ShowMainForm();
+    if (Terminated_) {
+        return 0;
+    }
+    return QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    Terminated_ = true;
+    // exit(), not quit(): quit() would first try to close every window, raising the
+    // main window's close event.
+    QCoreApplication::exit(0);
+}
+
+bool TApplication::Dispatch(const std::function<void()>& handler) {
+    if (Terminated_ || !handler) {
+        return !Terminated_;
+    }
+    if (DispatchDepth_ > 0) {
+        // A handler raised inside another one: its failure ends the outer one as well.
+        handler();
+        return true;
+    }
+    ++DispatchDepth_;
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        --DispatchDepth_;
+        ShowError(QString::fromUtf8(error.what()));
+        return false;
+    } catch (...) {
+        --DispatchDepth_;
+        ShowError(QStringLiteral("Unknown error"));
+        return false;
+    }
+    --DispatchDepth_;
+    return true;
+}
+
+QString TApplication::ErrorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back() > QChar(u'.')) {
+        return message + u'.';
+    }
+    return message;
+}
+
+void TApplication::ShowError(const QString& message) {
+    QMessageBox box(QMessageBox::Critical, Title(), ErrorBoxText(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.exec();
+    ReactivateAfterBox();
+}
+
+bool TApplication::Confirm(const QString& question) {
+    QMessageBox box(QMessageBox::Question, Title(), question, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton* yes = box.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Nee"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    ReactivateAfterBox();
+    return box.clickedButton() == yes;
+}
+
+void TApplication::ReactivateAfterBox() {
+    // A closed message box leaves no window active; the window that last held the focus
+    // takes it back, which is no activation since it held it last.
+    if (!Terminated_ && LastFocused_ && LastFocused_->isVisible()) {
+        LastFocused_->activateWindow();
+    }
+}
+
+QString TApplication::Title() const {
+    return TitleFromPath(QCoreApplication::applicationFilePath());
+}
+
+QString TApplication::TitleFromPath(const QString& filePath) {
+    QString name = QFileInfo(filePath).fileName();
+    const qsizetype dot = name.indexOf(u'.');
+    if (dot >= 0) {
+        name.truncate(dot);
+    }
+    if (name.isEmpty()) {
+        return name;
+    }
+    return name.left(1) + name.mid(1).toLower();
+}
+
+bool TApplication::NoteActivated(TForm* form) {
+    auto at = std::find(ZOrder_.begin(), ZOrder_.end(), form);
+    if (at != ZOrder_.end()) {
+        ZOrder_.erase(at);
+    }
+    ZOrder_.insert(ZOrder_.begin(), form);
+    const bool activation = LastFocused_ != form;
+    LastFocused_ = form;
+    return activation && !Terminated_;
+}
+
+void TApplication::NoteShown(TForm* form) {
+    auto at = std::find(ZOrder_.begin(), ZOrder_.end(), form);
+    if (at != ZOrder_.end()) {
+        ZOrder_.erase(at);
+    }
+    ZOrder_.insert(ZOrder_.begin(), form);
+}
+
+void TApplication::NoteHidden(TForm* form) {
+    if (Terminated_ || form != LastFocused_) {
+        return;
+    }
+    for (TForm* other : ZOrder_) {
+        if (other != form && other->isVisible()) {
+            other->raise();
+            other->activateWindow();
+            return;
+        }
+    }
+}
+
+void TApplication::NoteDestroyed(TForm* form) {
+    ZOrder_.erase(std::remove(ZOrder_.begin(), ZOrder_.end(), form), ZOrder_.end());
+    if (LastFocused_ == form) {
+        LastFocused_ = nullptr;
+    }
+}

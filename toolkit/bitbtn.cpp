@@ -1,0 +1,41 @@
+// Bitmap buttons: the picture pair is split into the normal and the greyed image, with
+// the lower-left pixel's colour made transparent.
+#include "bitbtn.h"
+
+#include "application.h"
+
+#include <QBitmap>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+
+TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
+    setAutoDefault(false);
+    setIconSize(QSize(16, 16));
+    connect(this, &QPushButton::clicked, this, [this] { Application().Dispatch(OnClick); });
+}
+
+namespace {
+
+QPixmap TransparentPixmap(const QImage& image) {
+    QPixmap pixmap = QPixmap::fromImage(image);
+    const QRgb transparent = image.pixel(0, image.height() - 1);
+    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(transparent, Qt::MaskInColor)));
+    return pixmap;
+}
+
+} // namespace
+
+void TBitBtn::SetGlyph(const QString& resourcePath) {
+    const QImage both(resourcePath);
+    if (both.isNull()) {
+        return;
+    }
+    const int side = both.height();
+    QIcon icon;
+    icon.addPixmap(TransparentPixmap(both.copy(0, 0, side, side)), QIcon::Normal);
+    if (both.width() >= 2 * side) {
+        icon.addPixmap(TransparentPixmap(both.copy(side, 0, side, side)), QIcon::Disabled);
+    }
+    setIcon(icon);
+}

@@ -1,0 +1,15 @@
+// The system colours, taken from the application's palette.
+#include "colors.h"
+
+#include <QApplication>
+#include <QPalette>
+
+QColor clBtnFace() {
+    return QApplication::palette().color(QPalette::Active, QPalette::Button);
+}
+QColor clWindow() {
+    return QApplication::palette().color(QPalette::Active, QPalette::Base);
+}
+QColor clWindowText() {
+    return QApplication::palette().color(QPalette::Active, QPalette::Text);
+}

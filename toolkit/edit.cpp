@@ -1,0 +1,17 @@
+// Edit fields: QLineEdit's text limit lifted and the change event routed through the
+// dispatch point.
+#include "edit.h"
+
+#include "application.h"
+
+#include <limits>
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+    setMaxLength(std::numeric_limits<int>::max());
+    connect(this, &QLineEdit::textChanged, this, [this] { Application().Dispatch(OnChange); });
+}
+
+void TEdit::SetHint(const QString& hint) {
+    setToolTip(hint);
+    setAccessibleDescription(hint);
+}

@@ -1,0 +1,114 @@
+// The ranking window's layout and its two buttons. The lists are filled by the main
+// window's "Printen ranglijst"; nothing here reads or resets the edit lines, so what the
+// user types into them stays for the whole run.
+#include "qorunit3.h"
+
+#include "bitbtn.h"
+#include "colors.h"
+#include "edit.h"
+#include "fonts.h"
+#include "formprint.h"
+#include "label.h"
+#include "listbox.h"
+
+namespace {
+
+struct TColumnLabel {
+    TLabel* TForm3::*Label;
+    int Left;
+    const char* Caption;
+};
+
+// In the order the window creates them; all at top 37.
+const TColumnLabel ColumnLabels[] = {
+    {&TForm3::Label1, 15, "Nr"},     {&TForm3::Label2, 42, "Naam"},
+    {&TForm3::Label3, 267, "Aant"},  {&TForm3::Label4, 310, "Wit"},
+    {&TForm3::Label5, 343, "Zwart"}, {&TForm3::Label6, 387, "Gew"},
+    {&TForm3::Label7, 424, "Rem"},   {&TForm3::Label8, 469, "Verl"},
+    {&TForm3::Label10, 505, "Ptn"},  {&TForm3::Label9, 539, "Gemiddeld"},
+};
+
+struct TColumnList {
+    TListBox* TForm3::*List;
+    int Left;
+    int Width;
+};
+
+// In tab order (ListBox9, the average, comes before ListBox10 in it); all at top 53.
+const TColumnList ColumnLists[] = {
+    {&TForm3::ListBox1, 8, 25},    {&TForm3::ListBox2, 37, 215}, {&TForm3::ListBox3, 259, 33},
+    {&TForm3::ListBox4, 299, 33},  {&TForm3::ListBox5, 339, 33}, {&TForm3::ListBox6, 379, 33},
+    {&TForm3::ListBox7, 419, 33},  {&TForm3::ListBox8, 459, 33}, {&TForm3::ListBox9, 538, 54},
+    {&TForm3::ListBox10, 499, 33},
+};
+
+// In tab order, after the buttons; all at left 8, 585 wide.
+TEdit* TForm3::*const FreeLines[] = {&TForm3::Edit1, &TForm3::Edit2, &TForm3::Edit3, &TForm3::Edit4,
+                                     &TForm3::Edit5};
+const int FreeLineTops[] = {8, 299, 324, 349, 374};
+
+const char* const TitleAtStart = "Tavenor competitiestand na speelweek";
+
+} // namespace
+
+TForm3::TForm3(QWidget* parent) : TForm(parent) {
+    SetCaption(QStringLiteral("Ranglijst"));
+    SetColor(clSilver);
+    SetDesignSize(605, 465);
+    setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+
+    for (const TColumnLabel& column : ColumnLabels) {
+        TLabel* label = new TLabel(this);
+        label->SetCaption(QString::fromLatin1(column.Caption));
+        label->SetPosition(column.Left, 37);
+        this->*column.Label = label;
+    }
+
+    const QFont listFont = DesignFont(QStringLiteral("Courier"), 13, true);
+    QWidget* previous = nullptr;
+    for (const TColumnList& column : ColumnLists) {
+        TListBox* list = new TListBox(this);
+        list->setGeometry(column.Left, 53, column.Width, 241);
+        list->setFont(listFont);
+        this->*column.List = list;
+        if (previous) {
+            setTabOrder(previous, list);
+        }
+        previous = list;
+    }
+    ListBox9->SetRightToLeft(true);
+
+    BitBtn1 = new TBitBtn(this);
+    BitBtn1->SetBounds(467, 405, 59, 25);
+    BitBtn1->SetCaption(QStringLiteral("Print"));
+    BitBtn1->SetGlyph(QStringLiteral(":/glyphs/printer.png"));
+    BitBtn1->OnClick = [this] { BitBtn1Click(); };
+    BitBtn2 = new TBitBtn(this);
+    BitBtn2->SetBounds(533, 405, 59, 25);
+    BitBtn2->SetCaption(QStringLiteral("Terug"));
+    BitBtn2->SetGlyph(QStringLiteral(":/glyphs/door.png"));
+    BitBtn2->OnClick = [this] { BitBtn2Click(); };
+    setTabOrder(previous, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    previous = BitBtn2;
+
+    const QFont lineFont = DesignFont(QStringLiteral("MS Sans Serif"), 13);
+    for (int i = 0; i < 5; ++i) {
+        TEdit* line = new TEdit(this);
+        line->SetBounds(8, FreeLineTops[i], 585, 21);
+        line->SetBorder(false);
+        line->setFont(lineFont);
+        this->*FreeLines[i] = line;
+        setTabOrder(previous, line);
+        previous = line;
+    }
+    Edit1->SetText(QString::fromLatin1(TitleAtStart));
+}
+
+void TForm3::BitBtn1Click() {
+    PrintForm(*this, *BitBtn1, *BitBtn2, clSilver);
+}
+
+void TForm3::BitBtn2Click() {
+    Close();
+}

@@ -1,0 +1,141 @@
+// Temporary working folders and file helpers for the league tests.
+#include "LeagueFolder.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace leaguetest {
+
+namespace fs = std::filesystem;
+
+void LeagueFolder::SetUp() {
+    PreviousFolder = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "velkor-league-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    Folder = pattern;
+    ASSERT_EQ(::chdir(Folder.c_str()), 0);
+    // The last safeguard against touching a real league: work only in the new folder.
+    ASSERT_EQ(fs::current_path(), fs::path(Folder));
+    ASSERT_FALSE(Exists(qordeclar::DataFileName));
+}
+
+void LeagueFolder::TearDown() {
+    ASSERT_EQ(::chdir(PreviousFolder.c_str()), 0);
+    // Tests take write and search rights away; give them back so everything can go.
+    std::error_code ignored;
+    fs::permissions(Folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+    for (const auto& entry : fs::recursive_directory_iterator(Folder, ignored)) {
+        if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+    }
+    fs::remove_all(Folder);
+}
+
+Bytes ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+Bytes ImageBytes(const qordeclar::TLeagueRecord& record) {
+    return Bytes(record.image().begin(), record.image().end());
+}
+
+bool Exists(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0;
+}
+
+std::vector<std::string> TempFiles() {
+    std::vector<std::string> names;
+    const std::string prefix = std::string(".") + qordeclar::DataFileName + ".";
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(prefix)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+qordeclar::TLeagueRecord SampleRecord(int seed) {
+    qordeclar::TLeagueRecord record;
+    auto& image = record.image();
+    for (std::size_t k = 0; k < image.size(); ++k) {
+        image[k] = static_cast<std::uint8_t>(k * 7 + seed * 31);
+    }
+    for (int p = 1; p <= qordeclar::MaxPlayers; ++p) {
+        image[(p - 1) * qordeclar::TLeagueRecord::NameSlotSize] =
+            static_cast<std::uint8_t>((p + seed) % 26);
+    }
+    record.SetResult(1, 2, 1, qordeclar::Won);
+    record.SetResult(2, 1, 4, qordeclar::Lost);
+    record.SetResult(3, 4, 2, -1 - seed);
+    record.SetResult(15, 15, 6, 123456 + seed);
+    return record;
+}
+
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
+
+void HandToUnprivileged(const std::string& path) {
+    if (RunningAsRoot()) {
+        ASSERT_EQ(::lchown(path.c_str(), Unprivileged, Unprivileged), 0) << path;
+    }
+}
+
+std::string RunInChild(const std::function<std::string()>& body) {
+    int report[2];
+    if (::pipe(report) != 0) {
+        return "child failed: pipe";
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return "child failed: fork";
+    }
+    if (pid == 0) {
+        ::close(report[0]);
+        std::string text;
+        if (RunningAsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(Unprivileged) != 0 ||
+                                ::setuid(Unprivileged) != 0)) {
+            text = "child failed: cannot drop privileges";
+        } else {
+            text = body();
+        }
+        ssize_t ignored = ::write(report[1], text.data(), text.size());
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(report[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(report[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return "child failed: status " + std::to_string(status) + " after \"" + text + "\"";
+    }
+    return text;
+}
+
+} // namespace leaguetest

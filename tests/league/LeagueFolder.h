@@ -1,0 +1,48 @@
+// A fresh temporary working folder per test, since the league file lives in the
+// working directory, and small helpers for the bytes and the faults of that file.
+#pragma once
+
+#include "qordeclar.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace leaguetest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class LeagueFolder : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::string Folder;
+
+private:
+    std::string PreviousFolder;
+};
+
+Bytes ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const Bytes& bytes);
+Bytes ImageBytes(const qordeclar::TLeagueRecord& record);
+bool Exists(const std::string& path);
+// Names in the working folder that look like a save's temporary files.
+std::vector<std::string> TempFiles();
+
+// A record that differs from the initialised one in names, filler, name tails and
+// codes the program never writes; `seed` makes two such records differ.
+qordeclar::TLeagueRecord SampleRecord(int seed);
+
+// The uid and gid that a test running as root drops to, so permission bits bind.
+inline constexpr unsigned Unprivileged = 65534;
+bool RunningAsRoot();
+// Gives the path to the unprivileged user when running as root.
+void HandToUnprivileged(const std::string& path);
+
+// Runs `body` in a child process, unprivileged when the test runs as root, and returns
+// what it wrote to its report; "child failed: ..." when it could not run.
+std::string RunInChild(const std::function<std::string()>& body);
+
+} // namespace leaguetest

@@ -1,0 +1,314 @@
+// The main window: layout, activation and player view, closing, result and name entry,
+// the spinner and the commands.
+#include "qorunit1.h"
+
+#include "qorunit2.h"
+#include "qorunit3.h"
+
+#include "application.h"
+#include "bitbtn.h"
+#include "colors.h"
+#include "edit.h"
+#include "fonts.h"
+#include "label.h"
+#include "listbox.h"
+#include "stringgrid.h"
+#include "updown.h"
+
+#include "qordeclar.h"
+
+#include <string>
+
+using namespace qordeclar;
+
+namespace {
+
+// Texts between the record's Windows-1252 bytes and the screen.
+QString ToScreen(const std::string& bytes) {
+    return QString::fromStdU32String(Win1252ToUnicode(bytes));
+}
+
+std::string FromScreen(const QString& text) {
+    return UnicodeToWin1252(text.toStdU32String());
+}
+
+QString ResultText(ResultCode code) {
+    return code == NotPlayed ? QString() : ToScreen(IntToText(code));
+}
+
+struct TButtonDesign {
+    TBitBtn* TForm1::*Button;
+    int Top;
+    const char* Caption;
+    const char* Glyph;
+    bool HandCursor;
+};
+
+// Left 232, 113 by 25; in the order of creation, which is also the tab order.
+const TButtonDesign Buttons[] = {
+    {&TForm1::BitBtn1, 264, "Berekenen          ", ":/calculator.bmp", true},
+    {&TForm1::BitBtn2, 168, "Printen ranglijst   ", ":/printer.bmp", true},
+    {&TForm1::BitBtn4, 312, "Bewaar + stop    ", ":/floppy.bmp", false},
+    {&TForm1::BitBtn5, 104, "Printen matrix     ", ":/printer.bmp", true},
+};
+
+} // namespace
+
+TForm1::TForm1(TLeague& league, QWidget* parent) : TForm(parent), League(league) {
+    SetCaption(QStringLiteral("Parvex Windows"));
+    SetColor(clGray);
+    SetDesignSize(356, 371);
+    setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    OnActivate = [this] { FormActivate(); };
+    OnClose = [this] { FormClose(); };
+
+    Label1 = new TLabel(this);
+    Label1->SetCaption(QStringLiteral("<-- invoeren naam"));
+    Label1->SetFontColor(clMaroon);
+    Label1->SetPosition(240, 8);
+
+    StringGrid1 = new TStringGrid(this);
+    StringGrid1->SetBounds(0, 32, 223, 275);
+    StringGrid1->SetSize(7, 16);
+    StringGrid1->SetDefaultSizes(16, 16);
+    StringGrid1->SetColWidth(0, 117);
+    StringGrid1->SetColor(clSilver);
+    StringGrid1->SetFixedColor(clYellow);
+    StringGrid1->setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11, true));
+    StringGrid1->SetFontColor(clMaroon);
+    StringGrid1->SetEditing(true);
+    StringGrid1->SetTabs(true);
+    StringGrid1->OnSetEditText = [this](int, int, const QString&) { StringGrid1SetEditText(); };
+
+    Edit1 = new TEdit(this);
+    Edit1->SetBounds(108, 3, 120, 21);
+    Edit1->SetHint(QStringLiteral("zwartspeler"));
+    Edit1->OnChange = [this] { Edit1Change(); };
+
+    UpDown1 = new TUpDown(this);
+    UpDown1->SetBounds(146, 315, 79, 21);
+    UpDown1->SetRange(1, 15);
+    UpDown1->SetPosition(1);
+    UpDown1->setCursor(Qt::PointingHandCursor);
+    UpDown1->OnClick = [this] { UpDown1Click(); };
+
+    for (const TButtonDesign& design : Buttons) {
+        auto* button = new TBitBtn(this);
+        button->SetBounds(232, design.Top, 113, 25);
+        button->SetCaption(QString::fromLatin1(design.Caption));
+        button->SetGlyph(QString::fromLatin1(design.Glyph));
+        button->setCursor(design.HandCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        this->*design.Button = button;
+    }
+    BitBtn1->OnClick = [this] { BitBtn1Click(); };
+    BitBtn2->OnClick = [this] { BitBtn2Click(); };
+    BitBtn4->OnClick = [this] { BitBtn4Click(); };
+    BitBtn5->OnClick = [this] { BitBtn5Click(); };
+
+    Edit2 = new TEdit(this);
+    Edit2->SetBounds(123, 315, 23, 21);
+    Edit2->SetText(QStringLiteral("1"));
+    UpDown1->SetAssociate(Edit2);
+
+    BitBtn6 = new TBitBtn(this);
+    BitBtn6->SetBounds(232, 40, 113, 25);
+    BitBtn6->SetCaption(QStringLiteral("Wis alle uitslagen"));
+    BitBtn6->SetGlyph(QStringLiteral(":/eraser.bmp"));
+    BitBtn6->setCursor(Qt::PointingHandCursor);
+    BitBtn6->OnClick = [this] { BitBtn6Click(); };
+
+    QWidget* order[] = {StringGrid1, Edit1, BitBtn1, BitBtn2, BitBtn4, BitBtn5, Edit2, BitBtn6};
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
+    StringGrid1->setFocus();
+    AllowEntry(false);
+}
+
+void TForm1::SetReportWindows(TForm2& matrix, TForm3& ranking) {
+    Form2 = &matrix;
+    Form3 = &ranking;
+}
+
+void TForm1::AllowEntry(bool allow) {
+    StringGrid1->SetEditing(allow);
+    Edit1->setReadOnly(!allow);
+}
+
+// ---------------------------------------------------------------------------
+// Activation, view, closing
+
+void TForm1::FormActivate() {
+    // What was typed since the last save goes to the file before the reload brings the
+    // file back; a failed save ends here with selection, view and memory untouched.
+    if (League.HoldsLeague && League.HasUnsavedChanges()) {
+        SaveRecord(League);
+    }
+    WriteColumnHeaders();
+    League.SelectedPlayer = 1;
+    try {
+        OpenDataFile(League);
+        LoadRecord(League);
+    } catch (const EIOError&) {
+        // The view always shows what the record in memory holds for the selected player,
+        // so no old texts can be stored against player 1.
+        ShowPlayer(League.SelectedPlayer);
+        AllowEntry(League.HoldsLeague);
+        throw;
+    }
+    ShowPlayer(League.SelectedPlayer);
+    AllowEntry(true);
+}
+
+void TForm1::WriteColumnHeaders() {
+    for (int c = 1; c <= GamesPerPair; ++c) {
+        StringGrid1->SetCell(c, 0, c <= 3 ? QStringLiteral("W") : QStringLiteral("Z"));
+    }
+    if (!Form2) {
+        return;
+    }
+    for (int g = 1; g <= GamesPerPair; ++g) {
+        const QString header = g <= 3 ? QStringLiteral("w") : QStringLiteral("z");
+        for (int i = 1; i <= MaxPlayers; ++i) {
+            Form2->GridOf(i)->SetCell(TForm2::ColumnOf(i, g), 0, header);
+        }
+    }
+}
+
+void TForm1::ShowPlayer(int player) {
+    const TLeagueRecord& record = League.LeagueRecord;
+    Edit1->SetText(ToScreen(record.Name(player)));
+    Edit2->SetText(QString::number(player));
+    for (int r = 1; r <= MaxPlayers; ++r) {
+        StringGrid1->SetCell(0, r, ToScreen(record.Name(r)));
+        for (int c = 1; c <= GamesPerPair; ++c) {
+            StringGrid1->SetCell(
+                c, r, r == player ? QStringLiteral("X") : ResultText(record.Result(r, player, c)));
+        }
+        ShowMatrixRow(r);
+    }
+}
+
+void TForm1::ShowMatrixRow(int r) {
+    if (!Form2) {
+        return;
+    }
+    const TLeagueRecord& record = League.LeagueRecord;
+    const QString name = ToScreen(record.Name(r));
+    Form2->StringGrid1->SetCell(0, r, name);
+    Form2->StringGrid2->SetCell(0, r, name);
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        for (int g = 1; g <= GamesPerPair; ++g) {
+            Form2->GridOf(i)->SetCell(TForm2::ColumnOf(i, g), r,
+                                      i == r ? QStringLiteral("X")
+                                             : ResultText(record.Result(r, i, g)));
+        }
+    }
+}
+
+void TForm1::FormClose() {
+    SaveRecord(League);
+    CloseDataFile(League);
+}
+
+void TForm1::BitBtn4Click() {
+    SaveRecord(League);
+    CloseDataFile(League);
+    Application().Terminate();
+}
+
+// ---------------------------------------------------------------------------
+// Result and name entry, the spinner
+
+void TForm1::StringGrid1SetEditText() {
+    const int s = League.SelectedPlayer;
+    if (s < 1 || s > MaxPlayers) {
+        return;
+    }
+    TLeagueRecord& record = League.LeagueRecord;
+    for (int r = 1; r <= MaxPlayers; ++r) {
+        if (r == s) {
+            continue;
+        }
+        for (int c = 1; c <= GamesPerPair; ++c) {
+            const std::string text = FromScreen(StringGrid1->Cell(c, r));
+            ResultCode code;
+            if (text.empty() || text == " ") {
+                code = NotPlayed;
+            } else {
+                code = TextToInt(text);
+                if (code != Lost && code != Drawn && code != Won) {
+                    continue;
+                }
+            }
+            record.SetResult(r, s, c, code);
+            record.SetResult(s, r, MirrorGame(c), MirrorCode(code));
+        }
+    }
+}
+
+void TForm1::Edit1Change() {
+    const int s = League.SelectedPlayer;
+    if (s < 1 || s > MaxPlayers) {
+        return;
+    }
+    League.LeagueRecord.SetName(s, FromScreen(Edit1->Text()));
+    StringGrid1->SetCell(0, s, ToScreen(League.LeagueRecord.Name(s)));
+}
+
+void TForm1::UpDown1Click() {
+    const std::int32_t player = TextToInt(FromScreen(Edit2->Text()));
+    if (player < 1 || player > MaxPlayers) {
+        // Only players 1 to 15 exist: stay with the one shown.
+        Edit2->SetText(QString::number(League.SelectedPlayer));
+        return;
+    }
+    League.SelectedPlayer = player;
+    ShowPlayer(League.SelectedPlayer);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void TForm1::BitBtn1Click() {
+    SaveRecord(League);
+    CalculateStandings(League);
+    SortRanking(League);
+}
+
+void TForm1::BitBtn2Click() {
+    SaveRecord(League);
+    TListBox* lists[] = {Form3->ListBox1, Form3->ListBox2, Form3->ListBox3, Form3->ListBox4,
+                         Form3->ListBox5, Form3->ListBox6, Form3->ListBox7, Form3->ListBox8,
+                         Form3->ListBox9, Form3->ListBox10};
+    for (TListBox* list : lists) {
+        list->Clear();
+    }
+    const TRankingTable& table = League.RankingTable;
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        Form3->ListBox1->Add(ToScreen(IntToText2(i)));
+        Form3->ListBox2->Add(ToScreen(table.RankName[i]));
+        Form3->ListBox3->Add(ToScreen(table.RankGames[i]));
+        Form3->ListBox4->Add(ToScreen(table.RankWhite[i]));
+        Form3->ListBox5->Add(ToScreen(table.RankBlack[i]));
+        Form3->ListBox6->Add(ToScreen(table.RankWon[i]));
+        Form3->ListBox7->Add(ToScreen(table.RankDrawn[i]));
+        Form3->ListBox8->Add(ToScreen(table.RankLost[i]));
+        Form3->ListBox10->Add(ToScreen(table.RankPoints[i]));
+        Form3->ListBox9->Add(ToScreen(table.RankAverage[i]));
+    }
+    Form3->Show();
+}
+
+void TForm1::BitBtn5Click() {
+    SaveRecord(League);
+    Form2->Show();
+}
+
+void TForm1::BitBtn6Click() {
+    if (!Application().Confirm(QStringLiteral("Alle uitslagen wissen?"))) {
+        return;
+    }
+    ClearResults(League);
+    ShowPlayer(League.SelectedPlayer);
+}

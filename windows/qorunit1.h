@@ -1,0 +1,65 @@
+// The main window: one player at a time with every other player's results against
+// him, the name field, the player spinner and the five commands.
+//
+// How the windows reach one another: start-up creates Form1, Form2 and Form3 through
+// the application object, which owns them, and then hands the two report windows to
+// Form1 with SetReportWindows. Form1 writes the matrix window's grids whenever it shows
+// a player, and fills and shows the ranking window. The report windows know nobody.
+// The league state is the one TLeague of start-up, held here by reference.
+#pragma once
+
+#include "form.h"
+
+namespace qordeclar {
+struct TLeague;
+}
+
+class TBitBtn;
+class TEdit;
+class TForm2;
+class TForm3;
+class TLabel;
+class TStringGrid;
+class TUpDown;
+
+class TForm1 : public TForm {
+public:
+    explicit TForm1(qordeclar::TLeague& league, QWidget* parent = nullptr);
+
+    void SetReportWindows(TForm2& matrix, TForm3& ranking);
+
+    TLabel* Label1;
+    TStringGrid* StringGrid1;
+    TEdit* Edit1;
+    TUpDown* UpDown1;
+    TBitBtn* BitBtn1; // "Berekenen"
+    TBitBtn* BitBtn2; // "Printen ranglijst"
+    TBitBtn* BitBtn4; // "Bewaar + stop"
+    TBitBtn* BitBtn5; // "Printen matrix"
+    TEdit* Edit2;
+    TBitBtn* BitBtn6; // "Wis alle uitslagen"
+
+    void FormActivate();
+    void FormClose();
+    void ShowPlayer(int player);
+    void WriteColumnHeaders();
+
+    void StringGrid1SetEditText();
+    void Edit1Change();
+    void UpDown1Click();
+
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void BitBtn4Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
+
+private:
+    void ShowMatrixRow(int row);
+    // Without a league in memory nothing typed could be saved, so nothing can be typed.
+    void AllowEntry(bool allow);
+
+    qordeclar::TLeague& League;
+    TForm2* Form2 = nullptr;
+    TForm3* Form3 = nullptr;
+};

@@ -1,0 +1,94 @@
+// The player matrix window's layout and its two buttons.
+#include "qorunit2.h"
+
+#include "bitbtn.h"
+#include "colors.h"
+#include "fonts.h"
+#include "label.h"
+#include "stringgrid.h"
+
+namespace {
+
+struct TLabelPlace {
+    int Left;
+    int Top;
+};
+
+// Above the eight column groups of the upper grid, then between the grids above the
+// seven groups of the lower one.
+constexpr TLabelPlace LabelPlaces[15] = {
+    {101, 2},   {166, 2},   {232, 2},   {297, 2},   {365, 2},   {430, 2},   {496, 2},   {561, 2},
+    {101, 231}, {166, 231}, {232, 231}, {297, 231}, {365, 231}, {430, 231}, {496, 231},
+};
+
+QString LabelCaption(int opponent) {
+    return QStringLiteral("---speler %1---").arg(opponent, 2, 10, QChar(u' '));
+}
+
+TStringGrid* MakeGrid(QWidget* parent, int left, int top, int width, int columns) {
+    auto* grid = new TStringGrid(parent);
+    grid->SetBounds(left, top, width, 212);
+    grid->SetSize(columns, 16);
+    grid->SetDefaultSizes(10, 12);
+    grid->SetColWidth(0, 97);
+    grid->SetColor(clWhite);
+    grid->SetFixedColor(clSilver);
+    grid->setFont(DesignFont(QStringLiteral("Small Fonts"), 9));
+    grid->SetFontColor(clWindowText());
+    grid->setFocusPolicy(Qt::NoFocus);
+    grid->clearSelection();
+    grid->SetEnabled(false);
+    return grid;
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget* parent) : TForm(parent) {
+    SetCaption(QStringLiteral("Speler matrix"));
+    SetColor(clBtnFace());
+    SetDesignSize(639, 487);
+    setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+
+    StringGrid1 = MakeGrid(this, 0, 17, 630, 49);
+    StringGrid1->SetRowHeight(3, 13);
+    StringGrid2 = MakeGrid(this, 0, 246, 565, 43);
+
+    TLabel** labels[15] = {&Label1,  &Label2,  &Label3,  &Label4,  &Label5,
+                           &Label6,  &Label7,  &Label8,  &Label9,  &Label10,
+                           &Label11, &Label12, &Label13, &Label14, &Label15};
+    for (int i = 0; i < 15; ++i) {
+        auto* label = new TLabel(this);
+        label->SetCaption(LabelCaption(i + 1));
+        label->SetPosition(LabelPlaces[i].Left, LabelPlaces[i].Top);
+        *labels[i] = label;
+    }
+
+    BitBtn1 = new TBitBtn(this);
+    BitBtn1->SetBounds(568, 390, 59, 25);
+    BitBtn1->SetCaption(QStringLiteral("Print"));
+    BitBtn1->SetGlyph(QStringLiteral(":/printer.bmp"));
+    BitBtn1->OnClick = [this] { BitBtn1Click(); };
+
+    BitBtn2 = new TBitBtn(this);
+    BitBtn2->SetBounds(568, 428, 59, 25);
+    BitBtn2->SetCaption(QStringLiteral("Terug"));
+    BitBtn2->SetGlyph(QStringLiteral(":/door.bmp"));
+    BitBtn2->OnClick = [this] { BitBtn2Click(); };
+
+    setTabOrder(BitBtn1, BitBtn2);
+}
+
+TStringGrid* TForm2::GridOf(int opponent) const {
+    return opponent <= 8 ? StringGrid1 : StringGrid2;
+}
+
+int TForm2::ColumnOf(int opponent, int game) {
+    return (opponent <= 8 ? opponent - 1 : opponent - 9) * 6 + game;
+}
+
+// Closing hides the window; the main window then becomes active again.
+void TForm2::BitBtn2Click() {
+    Close();
+}
+
+void TForm2::BitBtn1Click() {}

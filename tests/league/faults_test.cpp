@@ -38,6 +38,7 @@ struct FaultCase {
     const char* Message;
     bool OpenAfter;
     RecordAfter Record;
+    friend void PrintTo(const FaultCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 // The program that holds the file in the running-program cases.

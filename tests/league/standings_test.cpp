@@ -44,6 +44,7 @@ struct CountCase {
     const char* Name;
     std::vector<Game> Games; // of player 1
     Row Expected;
+    friend void PrintTo(const CountCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class CountTest : public ::testing::TestWithParam<CountCase> {};
@@ -153,6 +154,7 @@ struct SortCase {
     const char* Name;
     std::vector<std::string> Averages; // rows 1 to 15 before the sort
     std::vector<int> FromRows;         // for rows 1 to 15 after it, the row each one held
+    friend void PrintTo(const SortCase& c, std::ostream* out) { *out << c.Name; }
 };
 
 class SortTest : public ::testing::TestWithParam<SortCase> {};

@@ -1,0 +1,79 @@
+// Helpers of the installation and package tests; see desktop_helpers.h.
+#include "desktop_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <iterator>
+
+const InstalledFile installedFiles[] = {
+    {"bin/velkor", 0},
+    {"bin/velkor-start", 0},
+    {"share/applications/velkor.desktop", 0},
+    {"share/metainfo/nl.velkor.velkor.metainfo.xml", 0},
+    {"share/icons/hicolor/scalable/apps/velkor.svg", 0},
+    {"share/icons/hicolor/16x16/apps/velkor.png", 16},
+    {"share/icons/hicolor/32x32/apps/velkor.png", 32},
+    {"share/icons/hicolor/64x64/apps/velkor.png", 64},
+    {"share/icons/hicolor/128x128/apps/velkor.png", 128},
+    {"share/icons/hicolor/256x256/apps/velkor.png", 256},
+};
+const int installedFileCount = int(std::size(installedFiles));
+
+ToolResult runTool(const QString& program, const QStringList& arguments,
+                   const QProcessEnvironment& environment, const QString& workingDirectory) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(environment);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(program, arguments);
+    ToolResult result;
+    if (!process.waitForStarted(-1)) {
+        result.output = process.errorString().toUtf8();
+        return result;
+    }
+    process.waitForFinished(-1);
+    result.output = process.readAll();
+    if (process.exitStatus() == QProcess::NormalExit)
+        result.exitCode = process.exitCode();
+    return result;
+}
+
+QProcessEnvironment installedProgramEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("LD_LIBRARY_PATH");
+    environment.remove("QT_PLUGIN_PATH");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    return environment;
+}
+
+QByteArray firstStartImage() {
+    QByteArray image(392, '\0');
+    for (int i = 0; i < 1350; ++i)
+        image.append("\x09\x00\x00\x00", 4);
+    return image;
+}
+
+bool holdsOpen(qint64 pid, const QString& path) {
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty())
+        return false;
+    QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    const QStringList entries =
+        fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        if (QFileInfo(fds.filePath(entry)).symLinkTarget() == target)
+            return true;
+    }
+    return false;
+}
+
+QByteArray readWholeFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}

@@ -1,0 +1,42 @@
+// Helpers of the installation and package tests: running the project's tools and the
+// installed program, and what a first start leaves behind.
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+struct ToolResult {
+    int exitCode = -1;
+    QByteArray output; // standard output and standard error together
+};
+
+// Runs a program to its end; a program that cannot start or crashes gives exit code -1.
+ToolResult
+runTool(const QString& program, const QStringList& arguments,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+        const QString& workingDirectory = QString());
+
+// The environment in which an installed velkor runs: offscreen, and no library path of
+// the build, so that it finds Qt where the package says it is.
+QProcessEnvironment installedProgramEnvironment();
+
+// The league file that the first start writes: fifteen empty names, the filler and
+// every result "not played".
+QByteArray firstStartImage();
+
+// Whether process `pid` holds `path` open, as velkor holds its league file from the
+// first activation on.
+bool holdsOpen(qint64 pid, const QString& path);
+
+QByteArray readWholeFile(const QString& path);
+
+// Every file that installation puts under the prefix, relative to it, with the pixel
+// size of the PNG icons (0 for the other files).
+struct InstalledFile {
+    const char* path;
+    int iconSize;
+};
+extern const InstalledFile installedFiles[];
+extern const int installedFileCount;

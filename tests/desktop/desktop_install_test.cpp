@@ -1,0 +1,171 @@
+// Installation: `cmake --install` into a scratch root puts the program, its launcher,
+// the desktop entry, the icons and the AppStream metadata where the desktop finds them,
+// the entry and the metadata pass Debian's validators, and the launcher starts velkor in
+// a league folder of its own.
+#include "desktop_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A league with a name in slot 1, which a start must leave as it is.
+QByteArray leagueWithAName() {
+    QByteArray image = firstStartImage();
+    image[0] = 6;
+    image.replace(1, 6, "Jansen");
+    return image;
+}
+
+// The value of `key` in the [Desktop Entry] group of a desktop file.
+QString desktopEntryValue(const QString& desktopFile, const QString& key) {
+    const QList<QByteArray> lines = readWholeFile(desktopFile).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith(key.toUtf8() + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    }
+    return {};
+}
+
+} // namespace
+
+class DesktopInstallTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void installsFile_data();
+    void installsFile();
+    void passesValidator_data();
+    void passesValidator();
+    void desktopEntryStartsTheLauncherWithTheIcon();
+    void launcherStartsVelkorInTheLeagueFolder_data();
+    void launcherStartsVelkorInTheLeagueFolder();
+
+private:
+    QTemporaryDir destdir;
+    QString prefix; // the installed /usr inside destdir
+};
+
+void DesktopInstallTest::initTestCase() {
+    QVERIFY(destdir.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DESTDIR", destdir.path());
+    const ToolResult install = runTool(
+        VELKOR_CMAKE_COMMAND, {"--install", VELKOR_BINARY_DIR, "--prefix", "/usr"}, environment);
+    QVERIFY2(install.exitCode == 0, install.output.constData());
+    prefix = destdir.filePath("usr");
+}
+
+void DesktopInstallTest::installsFile_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("iconSize");
+    for (int i = 0; i < installedFileCount; ++i)
+        QTest::newRow(installedFiles[i].path)
+            << QString::fromLatin1(installedFiles[i].path) << installedFiles[i].iconSize;
+}
+
+void DesktopInstallTest::installsFile() {
+    QFETCH(QString, path);
+    QFETCH(int, iconSize);
+    const QFileInfo file(prefix + '/' + path);
+    QVERIFY2(file.isFile(), qPrintable(file.filePath()));
+    QVERIFY(file.size() > 0);
+    if (path.startsWith("bin/"))
+        QVERIFY(file.isExecutable());
+    if (iconSize > 0)
+        QCOMPARE(QImageReader(file.filePath()).size(), QSize(iconSize, iconSize));
+}
+
+void DesktopInstallTest::passesValidator_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("desktop-file-validate")
+        << "desktop-file-validate" << QStringList{"share/applications/velkor.desktop"};
+    QTest::newRow("appstreamcli validate")
+        << "appstreamcli"
+        << QStringList{"validate", "--no-net", "share/metainfo/nl.velkor.velkor.metainfo.xml"};
+    // The whole tree: the metadata's launchable must name an installed desktop entry.
+    QTest::newRow("appstreamcli validate-tree")
+        << "appstreamcli" << QStringList{"validate-tree", "--no-net", "."};
+}
+
+void DesktopInstallTest::passesValidator() {
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    const ToolResult result =
+        runTool(program, arguments, QProcessEnvironment::systemEnvironment(), prefix);
+    QVERIFY2(result.exitCode == 0, result.output.constData());
+}
+
+void DesktopInstallTest::desktopEntryStartsTheLauncherWithTheIcon() {
+    const QString entry = prefix + "/share/applications/velkor.desktop";
+    QCOMPARE(desktopEntryValue(entry, "Exec"), QString("velkor-start"));
+    QVERIFY(QFileInfo(prefix + "/bin/velkor-start").isExecutable());
+    const QString icon = desktopEntryValue(entry, "Icon");
+    QCOMPARE(icon, QString("velkor"));
+    QVERIFY(QFileInfo::exists(prefix + "/share/icons/hicolor/scalable/apps/" + icon + ".svg"));
+    QVERIFY(QFileInfo::exists(prefix + "/share/icons/hicolor/32x32/apps/" + icon + ".png"));
+    QVERIFY(desktopEntryValue(entry, "Categories").split(';').contains("Office"));
+    QCOMPARE(desktopEntryValue(entry, "Name"), QString("Velkor competitie"));
+    QVERIFY(desktopEntryValue(entry, "Comment").contains("ranglijst"));
+}
+
+void DesktopInstallTest::launcherStartsVelkorInTheLeagueFolder_data() {
+    QTest::addColumn<QString>("homeName");
+    QTest::addColumn<bool>("folderThere");
+    QTest::addColumn<QByteArray>("leagueBefore"); // empty: no league file
+    QTest::addColumn<QByteArray>("leagueAfter");
+    QTest::newRow("no league folder") << "home" << false << QByteArray() << firstStartImage();
+    QTest::newRow("empty league folder") << "home" << true << QByteArray() << firstStartImage();
+    QTest::newRow("league kept") << "home" << true << leagueWithAName() << leagueWithAName();
+    QTest::newRow("home with blanks")
+        << "Mijn thuis map" << false << QByteArray() << firstStartImage();
+}
+
+void DesktopInstallTest::launcherStartsVelkorInTheLeagueFolder() {
+    QFETCH(QString, homeName);
+    QFETCH(bool, folderThere);
+    QFETCH(QByteArray, leagueBefore);
+    QFETCH(QByteArray, leagueAfter);
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString home = scratch.filePath(homeName);
+    const QString league = home + "/velkor";
+    QVERIFY(QDir().mkpath(folderThere ? league : home));
+    const QString leagueFile = league + "/qordata.dat";
+    if (!leagueBefore.isEmpty()) {
+        QFile file(leagueFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(leagueBefore), leagueBefore.size());
+    }
+
+    QProcessEnvironment environment = installedProgramEnvironment();
+    environment.insert("HOME", home);
+    QProcess velkor;
+    velkor.setProcessEnvironment(environment);
+    velkor.setWorkingDirectory(scratch.path());
+    velkor.setProcessChannelMode(QProcess::ForwardedChannels);
+    velkor.start(prefix + "/bin/velkor-start", {});
+    QVERIFY(velkor.waitForStarted());
+
+    // The first activation opens (and on a first start creates) the league file and keeps
+    // it open; the program saves only when it is closed, so it can be killed after that.
+    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), leagueFile), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(readWholeFile(leagueFile), leagueAfter, 20000);
+    QCOMPARE(velkor.state(), QProcess::Running);
+    QCOMPARE(QFileInfo(QString("/proc/%1/cwd").arg(velkor.processId())).symLinkTarget(),
+             QFileInfo(league).canonicalFilePath());
+    velkor.kill();
+    QVERIFY(velkor.waitForFinished());
+    QCOMPARE(QDir(league).entryList(QDir::Files), QStringList{"qordata.dat"});
+}
+
+QTEST_GUILESS_MAIN(DesktopInstallTest)
+#include "desktop_install_test.moc"

@@ -1,0 +1,140 @@
+// The Debian package: `cpack -G DEB` builds velkor_<version>_<arch>.deb with its real
+// dependencies, and the program unpacked from it starts on the system's Qt in an empty
+// folder and writes the first-start league there.
+#include "desktop_helpers.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class DesktopPackageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void namesThePackage();
+    void dependsOn_data();
+    void dependsOn();
+    void dependsOnlyOnKnownPackages();
+    void holdsFile_data();
+    void holdsFile();
+    void bringsNoQtOfItsOwn();
+    void firstStartWritesTheFirstStartLeague();
+
+private:
+    QString field(const QString& name) const;
+    QStringList dependencyNames() const;
+
+    QTemporaryDir scratch;
+    QString package; // the .deb
+    QString root;    // where it is unpacked
+};
+
+void DesktopPackageTest::initTestCase() {
+    QVERIFY(scratch.isValid());
+    const QString output = scratch.filePath("cpack");
+    const ToolResult cpack =
+        runTool(VELKOR_CPACK_COMMAND,
+                {"-G", "DEB", "--config", VELKOR_BINARY_DIR "/CPackConfig.cmake", "-B", output});
+    QVERIFY2(cpack.exitCode == 0, cpack.output.constData());
+    const QStringList debs = QDir(output).entryList({"*.deb"}, QDir::Files);
+    QCOMPARE(debs.size(), 1);
+    package = output + '/' + debs.first();
+
+    root = scratch.filePath("root");
+    const ToolResult unpack = runTool("dpkg-deb", {"-x", package, root});
+    QVERIFY2(unpack.exitCode == 0, unpack.output.constData());
+}
+
+QString DesktopPackageTest::field(const QString& name) const {
+    return QString::fromUtf8(runTool("dpkg-deb", {"-f", package, name}).output).trimmed();
+}
+
+// The package names in Depends, without versions and with every alternative.
+QStringList DesktopPackageTest::dependencyNames() const {
+    QStringList names;
+    const QStringList alternatives =
+        field("Depends").split(QRegularExpression("[,|]"), Qt::SkipEmptyParts);
+    for (const QString& alternative : alternatives)
+        names << alternative.section('(', 0, 0).trimmed();
+    return names;
+}
+
+void DesktopPackageTest::namesThePackage() {
+    QCOMPARE(field("Package"), QString("velkor"));
+    const QString architecture =
+        QString::fromUtf8(runTool("dpkg", {"--print-architecture"}).output).trimmed();
+    QCOMPARE(field("Architecture"), architecture);
+    QCOMPARE(QFileInfo(package).fileName(),
+             QString("velkor_%1_%2.deb").arg(field("Version"), architecture));
+}
+
+void DesktopPackageTest::dependsOn_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
+                             "libstdc++6", "libc6", "fonts-liberation"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void DesktopPackageTest::dependsOn() {
+    QFETCH(QString, name);
+    QVERIFY2(dependencyNames().contains(name), qPrintable(field("Depends")));
+}
+
+// Names that dpkg-shlibdeps found, and the fonts: each must be a package this machine
+// knows, or the package could not be installed here.
+void DesktopPackageTest::dependsOnlyOnKnownPackages() {
+    const QStringList names = dependencyNames();
+    QVERIFY(!names.isEmpty());
+    for (const QString& name : names) {
+        const ToolResult query = runTool("dpkg-query", {"-W", "-f=${Status}", name});
+        QVERIFY2(query.output.contains("install ok installed"), qPrintable(name));
+    }
+}
+
+void DesktopPackageTest::holdsFile_data() {
+    QTest::addColumn<QString>("path");
+    for (int i = 0; i < installedFileCount; ++i)
+        QTest::newRow(installedFiles[i].path) << QString::fromLatin1(installedFiles[i].path);
+}
+
+void DesktopPackageTest::holdsFile() {
+    QFETCH(QString, path);
+    QVERIFY2(QFileInfo(root + "/usr/" + path).isFile(), qPrintable(path));
+}
+
+void DesktopPackageTest::bringsNoQtOfItsOwn() {
+    QVERIFY(!QFileInfo::exists(root + "/usr/lib"));
+    const ToolResult libraries = runTool("ldd", {root + "/usr/bin/velkor"});
+    QCOMPARE(libraries.exitCode, 0);
+    QVERIFY2(!libraries.output.contains("not found"), libraries.output.constData());
+    QVERIFY2(libraries.output.contains("/libQt6Widgets.so.6"), libraries.output.constData());
+}
+
+void DesktopPackageTest::firstStartWritesTheFirstStartLeague() {
+    const QString folder = scratch.filePath("empty");
+    QVERIFY(QDir().mkpath(folder));
+    const QString leagueFile = folder + "/qordata.dat";
+
+    QProcess velkor;
+    velkor.setProcessEnvironment(installedProgramEnvironment());
+    velkor.setWorkingDirectory(folder);
+    velkor.setProcessChannelMode(QProcess::ForwardedChannels);
+    velkor.start(root + "/usr/bin/velkor", {});
+    QVERIFY(velkor.waitForStarted());
+
+    // The first activation creates the league file and keeps it open until the program
+    // ends; nothing else is written before a save, so the program may be killed then.
+    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), leagueFile), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(readWholeFile(leagueFile), firstStartImage(), 20000);
+    QCOMPARE(velkor.state(), QProcess::Running);
+    velkor.kill();
+    QVERIFY(velkor.waitForFinished());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"qordata.dat"});
+}
+
+QTEST_GUILESS_MAIN(DesktopPackageTest)
+#include "desktop_package_test.moc"

@@ -3,7 +3,6 @@
 #include "fileio.h"
 #include "qordeclar.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 

@@ -169,18 +169,28 @@ struct TLeague {
     // True once a load succeeded or a new league was initialised. Until then a save
     // leaves the file alone, so a league the program never read is never overwritten.
     bool HoldsLeague = false;
-    // The image last loaded from or saved to the file.
+    // The image last loaded from or saved to the file; the initialised record at start.
     TLeagueRecord::Image StoredImage{};
 
     // Whether the record holds names or results typed since the last load or save.
     bool HasUnsavedChanges() const;
 };
 
+// Each raises EIOError on failure.
+// Opens "qordata.dat" in the working directory; creates a new league there when there is
+// no such file.
 void OpenDataFile(TLeague& league);
+// Replaces the record with the file's image; a failed or short read leaves it unchanged.
 void LoadRecord(TLeague& league);
+// Replaces the file with the record's image so that a failure or a crash leaves the old
+// file whole; does nothing while no league is held.
 void SaveRecord(TLeague& league);
+// Closes DataFile; 103 when it is not open while a league is held.
 void CloseDataFile(TLeague& league);
+// Empties every name's length byte, sets every result to NotPlayed, holds the league
+// as new and saves.
 void InitialiseRecord(TLeague& league);
+// Sets every result to NotPlayed, leaves the names, and saves.
 void ClearResults(TLeague& league);
 
 void CalculateStandings(TLeague& league);

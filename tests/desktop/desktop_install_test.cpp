@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,6 +45,8 @@ private slots:
     void passesValidator_data();
     void passesValidator();
     void desktopEntryStartsTheLauncherWithTheIcon();
+    void iconIsTheProgramIcon_data();
+    void iconIsTheProgramIcon();
     void launcherStartsVelkorInTheLeagueFolder_data();
     void launcherStartsVelkorInTheLeagueFolder();
 
@@ -114,6 +117,35 @@ void DesktopInstallTest::desktopEntryStartsTheLauncherWithTheIcon() {
     QVERIFY(desktopEntryValue(entry, "Categories").split(';').contains("Office"));
     QCOMPARE(desktopEntryValue(entry, "Name"), QString("Velkor competitie"));
     QVERIFY(desktopEntryValue(entry, "Comment").contains("ranglijst"));
+}
+
+void DesktopInstallTest::iconIsTheProgramIcon_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("scale"); // installed pixels per pixel of the program's icon
+    QTest::newRow("32x32") << "share/icons/hicolor/32x32/apps/velkor.png" << 1;
+    QTest::newRow("128x128") << "share/icons/hicolor/128x128/apps/velkor.png" << 4;
+}
+
+// The desktop shows the picture the program gives its windows: the 32 by 32 floppy disk
+// with the colour of its lower-left pixel transparent.
+void DesktopInstallTest::iconIsTheProgramIcon() {
+    QFETCH(QString, path);
+    QFETCH(int, scale);
+    const QImage program(QString(VELKOR_SOURCE_DIR) + "/resources/icon.bmp");
+    QCOMPARE(program.size(), QSize(32, 32));
+    const QImage installed = QImage(prefix + '/' + path).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(installed.size(), program.size() * scale);
+    const QRgb transparent = program.pixel(0, program.height() - 1);
+    for (int y = 0; y < installed.height(); ++y) {
+        for (int x = 0; x < installed.width(); ++x) {
+            const QRgb want = program.pixel(x / scale, y / scale);
+            const QRgb got = installed.pixel(x, y);
+            if (want == transparent)
+                QVERIFY2(qAlpha(got) == 0, qPrintable(QString("%1,%2").arg(x).arg(y)));
+            else
+                QVERIFY2(got == (want | 0xff000000), qPrintable(QString("%1,%2").arg(x).arg(y)));
+        }
+    }
 }
 
 void DesktopInstallTest::launcherStartsVelkorInTheLeagueFolder_data() {

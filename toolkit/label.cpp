@@ -1,6 +1,7 @@
 // Labels: transparent, so they show the window's colour, and sized to their caption.
 #include "label.h"
 
+#include <QFontMetrics>
 #include <QPalette>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
@@ -16,11 +17,32 @@ void TLabel::SetPosition(int left, int top) {
     move(left, top);
 }
 
+void TLabel::SetBounds(int left, int top, int width, int height) {
+    DesignWidth_ = width;
+    setGeometry(left, top, width, height);
+    FitCaption();
+}
+
 void TLabel::SetCaption(const QString& caption) {
     setText(caption);
+    if (DesignWidth_ > 0) {
+        FitCaption();
+        return;
+    }
     const QPoint at = pos();
     adjustSize();
     move(at);
+}
+
+void TLabel::FitCaption() {
+    QFont condensed = font();
+    for (int stretch = 100; stretch >= 50; stretch -= 2) {
+        condensed.setStretch(stretch);
+        if (QFontMetrics(condensed).horizontalAdvance(text()) <= DesignWidth_) {
+            break;
+        }
+    }
+    setFont(condensed);
 }
 
 void TLabel::SetFontColor(const QColor& color) {

@@ -11,7 +11,14 @@ public:
 
     // Places the label at left, top; the size follows the caption.
     void SetPosition(int left, int top);
+    // Places the label at its design size. A caption wider than that in the installed
+    // font is drawn condensed to fit, so that neighbouring labels never overlap.
+    void SetBounds(int left, int top, int width, int height);
     void SetCaption(const QString& caption);
     QString Caption() const { return text(); }
     void SetFontColor(const QColor& color);
+
+private:
+    void FitCaption();
+    int DesignWidth_ = 0;
 };

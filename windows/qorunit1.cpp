@@ -55,6 +55,8 @@ const TButtonDesign Buttons[] = {
 } // namespace
 
 TForm1::TForm1(TLeague& league, QWidget* parent) : TForm(parent), League(league) {
+    // The pictures live in a static library, where nothing else would pull them in.
+    Q_INIT_RESOURCE(resources);
     SetCaption(QStringLiteral("Parvex Windows"));
     SetColor(clGray);
     SetDesignSize(356, 371);
@@ -65,7 +67,7 @@ TForm1::TForm1(TLeague& league, QWidget* parent) : TForm(parent), League(league)
     Label1 = new TLabel(this);
     Label1->SetCaption(QStringLiteral("<-- invoeren naam"));
     Label1->SetFontColor(clMaroon);
-    Label1->SetPosition(240, 8);
+    Label1->SetBounds(240, 8, 85, 13);
 
     StringGrid1 = new TStringGrid(this);
     StringGrid1->SetBounds(0, 32, 223, 275);

@@ -12,13 +12,15 @@ namespace {
 struct TLabelPlace {
     int Left;
     int Top;
+    int Width;
 };
 
 // Above the eight column groups of the upper grid, then between the grids above the
 // seven groups of the lower one.
 constexpr TLabelPlace LabelPlaces[15] = {
-    {101, 2},   {166, 2},   {232, 2},   {297, 2},   {365, 2},   {430, 2},   {496, 2},   {561, 2},
-    {101, 231}, {166, 231}, {232, 231}, {297, 231}, {365, 231}, {430, 231}, {496, 231},
+    {101, 2, 58},   {166, 2, 58},   {232, 2, 58},   {297, 2, 58},   {365, 2, 58},
+    {430, 2, 58},   {496, 2, 58},   {561, 2, 58},   {101, 231, 58}, {166, 231, 61},
+    {232, 231, 61}, {297, 231, 61}, {365, 231, 61}, {430, 231, 61}, {496, 231, 61},
 };
 
 QString LabelCaption(int opponent) {
@@ -44,6 +46,8 @@ TStringGrid* MakeGrid(QWidget* parent, int left, int top, int width, int columns
 } // namespace
 
 TForm2::TForm2(QWidget* parent) : TForm(parent) {
+    // The pictures live in a static library, where nothing else would pull them in.
+    Q_INIT_RESOURCE(resources);
     SetCaption(QStringLiteral("Speler matrix"));
     SetColor(clBtnFace());
     SetDesignSize(639, 487);
@@ -59,7 +63,7 @@ TForm2::TForm2(QWidget* parent) : TForm(parent) {
     for (int i = 0; i < 15; ++i) {
         auto* label = new TLabel(this);
         label->SetCaption(LabelCaption(i + 1));
-        label->SetPosition(LabelPlaces[i].Left, LabelPlaces[i].Top);
+        label->SetBounds(LabelPlaces[i].Left, LabelPlaces[i].Top, LabelPlaces[i].Width, 13);
         *labels[i] = label;
     }
 

@@ -81,12 +81,12 @@ TForm3::TForm3(QWidget* parent) : TForm(parent) {
     BitBtn1 = new TBitBtn(this);
     BitBtn1->SetBounds(467, 405, 59, 25);
     BitBtn1->SetCaption(QStringLiteral("Print"));
-    BitBtn1->SetGlyph(QStringLiteral(":/glyphs/printer.png"));
+    BitBtn1->SetGlyph(QStringLiteral(":/printer.bmp"));
     BitBtn1->OnClick = [this] { BitBtn1Click(); };
     BitBtn2 = new TBitBtn(this);
     BitBtn2->SetBounds(533, 405, 59, 25);
     BitBtn2->SetCaption(QStringLiteral("Terug"));
-    BitBtn2->SetGlyph(QStringLiteral(":/glyphs/door.png"));
+    BitBtn2->SetGlyph(QStringLiteral(":/door.bmp"));
     BitBtn2->OnClick = [this] { BitBtn2Click(); };
     setTabOrder(previous, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);

@@ -1,0 +1,379 @@
+// The report print procedure against a private CUPS scheduler: one page per click with
+// the window's white image at its on-screen size, placed at the printable area's
+// top-left corner; the buttons and the colour come back; a missing or refusing printer
+// shows the standard error box. Runs on a plain window of the toolkit, so that it
+// depends on no report window.
+#include "CupsScheduler.h"
+#include "ErrorBoxCatcher.h"
+#include "PrintedPage.h"
+
+#include "application.h"
+#include "bitbtn.h"
+#include "colors.h"
+#include "edit.h"
+#include "form.h"
+#include "formprint.h"
+#include "listbox.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace printtest;
+using reporttest::ErrorBoxCatcher;
+
+namespace {
+
+const QString Queue = "velkor-raw";
+const int RenderDpi = 300;
+
+// A window with the parts the procedure deals with: two buttons to hide, black corner
+// marks that show where the image lands, a list with a selected row and an edit line.
+class TPrintProbe : public TForm {
+public:
+    TPrintProbe() {
+        SetColor(clSilver);
+        List = new TListBox(this);
+        List->setGeometry(20, 20, 120, 60);
+        for (const char* text : {"een", "twee", "drie"}) {
+            List->Add(QString::fromLatin1(text));
+        }
+        List->setCurrentRow(1);
+        Line = new TEdit(this);
+        Line->SetBounds(160, 20, 150, 21);
+        Line->SetBorder(false);
+        // Selected, the blanks would show as a highlighted block.
+        Line->SetText("            vrij");
+        PrintButton = new TBitBtn(this);
+        PrintButton->SetCaption("Print");
+        PrintButton->OnClick = [this] { PrintForm(*this, *PrintButton, *BackButton, clSilver); };
+        BackButton = new TBitBtn(this);
+        BackButton->SetCaption("Terug");
+        // After the buttons the focus would go on to the edit line, which would select
+        // its text, and then to the list.
+        setTabOrder(PrintButton, BackButton);
+        setTabOrder(BackButton, Line);
+        setTabOrder(Line, List);
+        for (QFrame*& mark : Marks) {
+            mark = new QFrame(this);
+            mark->setAutoFillBackground(true);
+            QPalette black = mark->palette();
+            black.setColor(QPalette::Window, Qt::black);
+            mark->setPalette(black);
+        }
+    }
+
+    void Lay(const QSize& size) {
+        resize(size);
+        Marks[0]->setGeometry(0, 0, 10, 10);
+        Marks[1]->setGeometry(size.width() - 10, size.height() - 10, 10, 10);
+        PrintButton->SetBounds(size.width() - 140, size.height() - 40, 59, 25);
+        BackButton->SetBounds(size.width() - 74, size.height() - 40, 59, 25);
+    }
+
+    TListBox* List;
+    TEdit* Line;
+    TBitBtn* PrintButton;
+    TBitBtn* BackButton;
+    QFrame* Marks[2];
+};
+
+// Where a point of the window lands on the page rendered at RenderDpi.
+struct PagePlacement {
+    QPointF Origin; // the printable area's top-left corner
+    double Scale;   // page pixels per window pixel
+
+    QPointF At(QPointF window) const { return Origin + window * Scale; }
+    // The page pixels wholly inside a window rectangle.
+    QRect Inside(const QRect& window) const {
+        const QPointF a = At(window.topLeft());
+        const QPointF b = At(QPointF(window.x() + window.width(), window.y() + window.height()));
+        return QRect(QPoint(int(std::ceil(a.x())) + 1, int(std::ceil(a.y())) + 1),
+                     QPoint(int(std::floor(b.x())) - 2, int(std::floor(b.y())) - 2));
+    }
+};
+
+// Pixels of `area` that are not white.
+int NonWhite(const QImage& page, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            count += (c.red() < 245 || c.green() < 245 || c.blue() < 245) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+bool IsBlack(const QImage& page, QPointF at) {
+    const QColor c = page.pixelColor(at.toPoint());
+    return c.red() < 40 && c.green() < 40 && c.blue() < 40;
+}
+
+} // namespace
+
+class FormPrintTest : public QObject {
+    Q_OBJECT
+public:
+    explicit FormPrintTest(CupsScheduler& scheduler) : Scheduler(scheduler) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void printsOnePageOfTheWhiteWindowAtItsScreenSize_data();
+    void printsOnePageOfTheWhiteWindowAtItsScreenSize();
+    void eachClickPrintsOneJob();
+    void handOverRunsNoEventsWhilePrinting();
+    void refusedPrintShowsTheErrorBoxAndRestoresTheWindow_data();
+    void refusedPrintShowsTheErrorBoxAndRestoresTheWindow();
+
+private:
+    bool QueueExists();
+    PagePlacement Placement(const TPrintProbe& window);
+
+    CupsScheduler& Scheduler;
+    std::unique_ptr<TPrintProbe> Window;
+};
+
+void FormPrintTest::initTestCase() {
+    QVERIFY2(Scheduler.Start(), qPrintable(Scheduler.Error()));
+    QVERIFY2(Scheduler.AddQueue(Queue), qPrintable(Scheduler.Error()));
+    QVERIFY2(Scheduler.SetDefault(Queue), qPrintable(Scheduler.Error()));
+    // Qt must be talking to this scheduler and no other.
+    QCOMPARE(QPrinterInfo::defaultPrinterName(), Queue);
+    QCOMPARE(QPrinterInfo::availablePrinterNames(), QStringList{Queue});
+}
+
+bool FormPrintTest::QueueExists() {
+    return Scheduler.Run("lpstat", {"-p", Queue});
+}
+
+void FormPrintTest::init() {
+    if (!QueueExists()) {
+        QVERIFY2(Scheduler.AddQueue(Queue), qPrintable(Scheduler.Error()));
+    }
+    QVERIFY2(Scheduler.Run("cupsaccept", {Queue}), qPrintable(Scheduler.Error()));
+    QVERIFY2(Scheduler.SetDefault(Queue), qPrintable(Scheduler.Error()));
+    Window = std::make_unique<TPrintProbe>();
+    Window->Lay(QSize(400, 300));
+    Window->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+}
+
+void FormPrintTest::cleanup() {
+    Window.reset();
+}
+
+void FormPrintTest::cleanupTestCase() {
+    Scheduler.Stop();
+}
+
+PagePlacement FormPrintTest::Placement(const TPrintProbe& window) {
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    const QRectF printable = printer.pageRect(QPrinter::Inch);
+    return {printable.topLeft() * RenderDpi, double(RenderDpi) / window.logicalDpiX()};
+}
+
+void FormPrintTest::printsOnePageOfTheWhiteWindowAtItsScreenSize_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("design size") << QSize(400, 300);
+    QTest::newRow("enlarged") << QSize(760, 620);
+    QTest::newRow("made smaller") << QSize(230, 120);
+}
+
+void FormPrintTest::printsOnePageOfTheWhiteWindowAtItsScreenSize() {
+    QFETCH(QSize, size);
+    Window->Lay(size);
+    QCOMPARE(Window->size(), size);
+    const int jobsBefore = Scheduler.JobCount();
+    const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
+    const PagePlacement place = Placement(*Window);
+
+    // On screen the list shows its current row in the highlight colour with a focus
+    // frame round it; right of its text the row is highlight only.
+    const QRect row(90, 35, 50, 15);
+    const QRect rowInside = row.adjusted(1, 1, -2, -2);
+    QCOMPARE(NonWhite(Window->grab().toImage(), rowInside), rowInside.width() * rowInside.height());
+
+    QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
+
+    QCOMPARE(Scheduler.JobCount(), jobsBefore + 1);
+    const QStringList documents = Scheduler.SpooledDocuments();
+    QCOMPARE(documents.size(), documentsBefore + 1);
+    QString error;
+    const PdfSummary summary = ReadSummary(documents.last(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(summary.Pages, 1);
+
+    // One picture: the client area pixel for pixel, at the screen's logical resolution.
+    const QList<PdfPicture> pictures = ReadPictures(documents.last(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(pictures.size(), 1);
+    QCOMPARE(pictures[0].Pixels, size);
+    QCOMPARE(pictures[0].PpiX, Window->logicalDpiX());
+    QCOMPARE(pictures[0].PpiY, Window->logicalDpiY());
+
+    const QImage page = RenderPage(documents.last(), RenderDpi, &error);
+    QVERIFY2(!page.isNull(), qPrintable(error));
+    // The corner marks sit at the printable area's corner and the window's far corner:
+    // placed there, not fitted to the page.
+    QVERIFY(IsBlack(page, place.At({1, 1})));
+    QVERIFY(!IsBlack(page, place.At({0, 0}) - QPointF(3, 3)));
+    QVERIFY(IsBlack(page, place.At(QPointF(size.width(), size.height()) - QPointF(1, 1))));
+    QVERIFY(!IsBlack(page, place.At(QPointF(size.width(), size.height())) + QPointF(3, 3)));
+    // White where the window is silver and where the buttons stood.
+    QCOMPARE(NonWhite(page, place.Inside(QRect(150, 45, 60, 30))), 0);
+    QCOMPARE(NonWhite(page, place.Inside(Window->PrintButton->geometry())), 0);
+    QCOMPARE(NonWhite(page, place.Inside(Window->BackButton->geometry())), 0);
+    // The selected row is printed plain, without highlight or focus frame.
+    QCOMPARE(NonWhite(page, place.Inside(row)), 0);
+    // The edit line, to which the focus would pass from the hidden buttons, is printed
+    // without selection or caret: its blanks stay white, its word is there.
+    const QRect line = Window->Line->geometry();
+    QCOMPARE(NonWhite(page, place.Inside(QRect(line.topLeft(), QSize(22, line.height())))), 0);
+    QVERIFY(NonWhite(page, place.Inside(line)) > 0);
+    QVERIFY(NonWhite(page, place.Inside(QRect(20, 30, 60, 15))) > 0); // its text is there
+
+    QCOMPARE(Window->Color(), clSilver);
+    QVERIFY(Window->PrintButton->isVisible());
+    QVERIFY(Window->BackButton->isVisible());
+}
+
+void FormPrintTest::eachClickPrintsOneJob() {
+    const int jobsBefore = Scheduler.JobCount();
+    const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
+    for (int click = 1; click <= 3; ++click) {
+        QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
+        QCOMPARE(Scheduler.JobCount(), jobsBefore + click);
+        const QStringList documents = Scheduler.SpooledDocuments();
+        QCOMPARE(documents.size(), documentsBefore + click);
+        QString error;
+        QCOMPARE(ReadSummary(documents.last(), &error).Pages, 1);
+    }
+}
+
+// Qt hands the page to the scheduler without running the event loop, so nothing else of
+// the program can run while a window is printed: an event queued when the window turns
+// white is handled only after the buttons are back.
+void FormPrintTest::handOverRunsNoEventsWhilePrinting() {
+    bool queued = false;
+    bool ran = false;
+    bool ranWhilePrinting = false;
+    TPrintProbe& window = *Window;
+    struct TWatch : QObject {
+        std::function<void()> OnPalette;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::PaletteChange) {
+                OnPalette();
+            }
+            return false;
+        }
+    } watch;
+    watch.OnPalette = [&] {
+        if (!queued && window.Color() == clWhite) {
+            queued = true;
+            QTimer::singleShot(0, [&] {
+                ran = true;
+                ranWhilePrinting = window.PrintButton->isHidden() || window.Color() == clWhite;
+            });
+        }
+    };
+    window.installEventFilter(&watch);
+    const int jobsBefore = Scheduler.JobCount();
+    QTest::mouseClick(window.PrintButton, Qt::LeftButton);
+    window.removeEventFilter(&watch);
+    QVERIFY(queued);
+    QCOMPARE(Scheduler.JobCount(), jobsBefore + 1);
+    QTRY_VERIFY(ran);
+    QVERIFY(!ranWhilePrinting);
+}
+
+enum class Refusal { NoDefault, Rejecting, DeletedWhilePrinting };
+
+void FormPrintTest::refusedPrintShowsTheErrorBoxAndRestoresTheWindow_data() {
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("no default destination")
+        << Refusal::NoDefault << "There is no default printer currently selected.";
+    QTest::newRow("destination rejects jobs")
+        << Refusal::Rejecting << "Printer selected is not valid.";
+    QTest::newRow("destination deleted while printing")
+        << Refusal::DeletedWhilePrinting << "Printer selected is not valid.";
+}
+
+void FormPrintTest::refusedPrintShowsTheErrorBoxAndRestoresTheWindow() {
+    QFETCH(Refusal, refusal);
+    QFETCH(QString, text);
+    TPrintProbe& window = *Window;
+
+    struct TWatch : QObject {
+        std::function<void()> OnPaint;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && OnPaint) {
+                OnPaint();
+            }
+            return false;
+        }
+    } watch;
+    switch (refusal) {
+    case Refusal::NoDefault:
+        // Deleting the default destination leaves the scheduler without a default.
+        QVERIFY2(Scheduler.DeleteQueue(Queue), qPrintable(Scheduler.Error()));
+        QVERIFY(QPrinterInfo::defaultPrinter().isNull());
+        break;
+    case Refusal::Rejecting:
+        QVERIFY2(Scheduler.Run("cupsreject", {Queue}), qPrintable(Scheduler.Error()));
+        break;
+    case Refusal::DeletedWhilePrinting:
+        // The queue goes away once the window is being drawn for the page, after the
+        // procedure has found it as the default.
+        watch.OnPaint = [&] {
+            if (IsBeingPrinted(window.List)) {
+                watch.OnPaint = nullptr;
+                QVERIFY(Scheduler.DeleteQueue(Queue));
+            }
+        };
+        window.List->viewport()->installEventFilter(&watch);
+        break;
+    }
+    const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
+
+    bool restoredWhileShown = false;
+    ErrorBoxCatcher box([&] {
+        restoredWhileShown = window.Color() == clSilver && window.PrintButton->isVisible() &&
+                             window.BackButton->isVisible();
+    });
+    QTest::mouseClick(window.PrintButton, Qt::LeftButton);
+
+    QVERIFY(box.Caught());
+    QCOMPARE(box.Text(), text);
+    QCOMPARE(box.Title(), Application().Title());
+    QCOMPARE(box.Icon(), QMessageBox::Critical);
+    QVERIFY(restoredWhileShown);
+    QCOMPARE(window.Color(), clSilver);
+    QVERIFY(window.PrintButton->isVisible());
+    QVERIFY(window.BackButton->isVisible());
+    QVERIFY(window.isVisible());
+    // Nothing reached the scheduler.
+    QCOMPARE(Scheduler.SpooledDocuments().size(), documentsBefore);
+}
+
+int main(int argc, char** argv) {
+    CupsScheduler scheduler;
+    // Before the application exists, so that Qt's print support finds this scheduler.
+    qputenv("CUPS_SERVER", scheduler.SocketPath().toLocal8Bit());
+    QApplication app(argc, argv);
+    TApplication application;
+    FormPrintTest test(scheduler);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "formprint_test.moc"

@@ -4,6 +4,7 @@
 #include "bitbtn.h"
 #include "colors.h"
 #include "fonts.h"
+#include "formprint.h"
 #include "label.h"
 #include "stringgrid.h"
 
@@ -95,4 +96,4 @@ void TForm2::BitBtn2Click() {
     Close();
 }
 
-void TForm2::BitBtn1Click() {}
+void TForm2::BitBtn1Click() { PrintForm(*this, *BitBtn1, *BitBtn2, clBtnFace()); }

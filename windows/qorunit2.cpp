@@ -96,4 +96,6 @@ void TForm2::BitBtn2Click() {
     Close();
 }
 
-void TForm2::BitBtn1Click() { PrintForm(*this, *BitBtn1, *BitBtn2, clBtnFace()); }
+void TForm2::BitBtn1Click() {
+    PrintForm(*this, *BitBtn1, *BitBtn2, clBtnFace());
+}

@@ -1,0 +1,180 @@
+// The GUI benchmark: velkor against the floor (a bare Qt window of the same size with
+// one plain 16 by 7 table), and the latency of typing, the spinner and the commands.
+// Prints one table. Options: --runs N (start-ups of each program, default 30),
+// --keys N (keystrokes, default 3000).
+//
+// Start-up runs `velkor_frame` (velkor.cpp with first_frame.cpp linked in) and `floor`
+// from this program's folder, alternately, each in a folder holding a full league, from
+// exec until the first frame painted after the main window's activation was handled.
+#include "CupsScheduler.h"
+#include "figures.h"
+#include "gui_session.h"
+#include "process_startup.h"
+#include "sample_league.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+printtest::CupsScheduler* Scheduler = nullptr;
+
+int JobCount() {
+    return Scheduler->JobCount();
+}
+
+std::string ProgramFolder() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string self(path, n > 0 ? std::size_t(n) : 0);
+    return self.substr(0, self.rfind('/'));
+}
+
+struct StartupFigures {
+    std::vector<double> velkorMs, floorMs, velkorMiB, floorMiB;
+    std::string error;
+};
+
+StartupFigures MeasureStartup(int runs, const std::string& folder) {
+    const std::string bin = ProgramFolder();
+    const std::string velkor = bin + "/velkor_frame";
+    const std::string floor = bin + "/floor";
+    StartupFigures figures;
+    // One run of each first, to have the libraries in the page cache for both.
+    for (int i = -1; i < runs; ++i) {
+        for (const bool isVelkor : {true, false}) {
+            const StartupRun run = RunStartup(isVelkor ? velkor : floor, folder);
+            if (!run.ok) {
+                figures.error = run.error;
+                return figures;
+            }
+            if (i < 0)
+                continue;
+            (isVelkor ? figures.velkorMs : figures.floorMs).push_back(run.milliseconds);
+            (isVelkor ? figures.velkorMiB : figures.floorMiB).push_back(run.peakMiB);
+        }
+    }
+    return figures;
+}
+
+void PrintRow(const char* name, const std::string& velkor, const std::string& floor,
+              const std::string& ratio, const char* target) {
+    std::printf("| %-28s | %-24s | %-20s | %-6s | %-10s |\n", name, velkor.c_str(), floor.c_str(),
+                ratio.c_str(), target);
+}
+
+std::string Format(const char* format, double a, double b = 0, double c = 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, format, a, b, c);
+    return text;
+}
+
+std::string Spread(const std::vector<double>& values, const char* unit) {
+    return Format("%.1f (%.1f-%.1f)", Median(values), Quantile(values, 0.25),
+                  Quantile(values, 0.75)) +
+           " " + unit;
+}
+
+// The offscreen platform remarks on every raise() and on a missing XDG_RUNTIME_DIR.
+void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtWarningMsg &&
+        (message.contains("raise()") || message.contains("XDG_RUNTIME_DIR")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+int IntOption(int argc, char** argv, const char* name, int fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0)
+            return std::atoi(argv[i + 1]);
+    }
+    return fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    qInstallMessageHandler(QuietHandler);
+    const int runs = IntOption(argc, argv, "--runs", 30);
+    SessionOptions options;
+    options.keystrokes = IntOption(argc, argv, "--keys", 3000);
+
+    QTemporaryDir league;
+    if (!league.isValid() || !WriteSampleLeague(league.path().toStdString())) {
+        std::fprintf(stderr, "gui_bench: cannot write the sample league\n");
+        return 1;
+    }
+    const StartupFigures startup = MeasureStartup(runs, league.path().toStdString());
+
+    // The print service is the benchmark's own CUPS scheduler; Qt must find it from
+    // its first question for a printer on.
+    printtest::CupsScheduler scheduler;
+    Scheduler = &scheduler;
+    setenv("CUPS_SERVER", scheduler.SocketPath().toLocal8Bit().constData(), 1);
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+    options.printerReady =
+        scheduler.Start() && scheduler.AddQueue("bench") && scheduler.SetDefault("bench");
+    if (!options.printerReady)
+        std::fprintf(stderr, "gui_bench: %s\n", qPrintable(scheduler.Error()));
+    QDir::setCurrent(league.path());
+    const std::vector<SessionFigure> session = MeasureSession(options, &JobCount);
+
+    std::printf("\n| %-28s | %-24s | %-20s | %-6s | %-10s |\n", "GUI figure", "velkor", "floor",
+                "ratio", "target");
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(26, '-').c_str(),
+                std::string(22, '-').c_str(), std::string(8, '-').c_str(),
+                std::string(12, '-').c_str());
+    if (!startup.error.empty()) {
+        PrintRow("start-up", "not measured", "", "", "<= 1.10");
+        std::fprintf(stderr, "gui_bench: %s\n", startup.error.c_str());
+    } else {
+        const std::string runsText = Format("start-up, %.0f runs each ms", runs);
+        PrintRow(runsText.c_str(), Spread(startup.velkorMs, ""), Spread(startup.floorMs, ""),
+                 Format("%.2f", Median(startup.velkorMs) / Median(startup.floorMs)), "<= 1.10");
+        PrintRow("peak memory MiB", Spread(startup.velkorMiB, ""), Spread(startup.floorMiB, ""),
+                 Format("%.2f", Median(startup.velkorMiB) / Median(startup.floorMiB)), "<= 1.10");
+    }
+    const struct {
+        const char* name;
+        const char* target;
+        bool p99;
+    } targets[] = {{"keystroke", "< 0.3 ms", true},      {"spinner step", "< 1.5 ms", true},
+                   {"Berekenen", "< 20 ms", false},      {"Printen ranglijst", "< 20 ms", false},
+                   {"Printen matrix", "< 20 ms", false}, {"Print (ranglijst)", "< 20 ms", false}};
+    for (const SessionFigure& figure : session) {
+        const char* target = "";
+        bool p99 = false;
+        for (const auto& t : targets) {
+            if (figure.name == t.name) {
+                target = t.target;
+                p99 = t.p99;
+            }
+        }
+        std::string value = "not measured";
+        if (!figure.milliseconds.empty()) {
+            const double n = double(figure.milliseconds.size());
+            value = p99 ? Format("%.3f, p99 %.3f ms", Median(figure.milliseconds),
+                                 Quantile(figure.milliseconds, 0.99))
+                        : Format("%.2f, max %.2f ms", Median(figure.milliseconds),
+                                 Quantile(figure.milliseconds, 1.0));
+            value += Format(" (%.0f)", n);
+        }
+        const std::string name = figure.name + (p99 ? ", median" : ", median");
+        PrintRow(name.c_str(), value, "", "", target);
+        if (!figure.note.empty())
+            std::printf("|   %-26s   %s\n", "", figure.note.c_str());
+    }
+    return 0;
+}

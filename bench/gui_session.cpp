@@ -1,0 +1,216 @@
+// The in-process figures; see gui_session.h.
+#include "gui_session.h"
+
+#include "application.h"
+#include "bitbtn.h"
+#include "qordeclar.h"
+#include "qorunit1.h"
+#include "qorunit2.h"
+#include "qorunit3.h"
+#include "stringgrid.h"
+#include "updown.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHash>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+// Counts the paint events of every widget.
+class PaintCounter : public QObject {
+public:
+    int Of(const QObject* widget) const { return Counts_.value(widget); }
+    long long Total() const { return Total_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++Counts_[watched];
+            ++Total_;
+        }
+        return false;
+    }
+
+private:
+    QHash<const QObject*, int> Counts_;
+    long long Total_ = 0;
+};
+
+PaintCounter* Paints = nullptr;
+
+// Delivers what is queued until `done` holds and a whole pass paints nothing more;
+// false when `done` does not come within two seconds.
+bool Settle(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const long long before = Paints->Total();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        if (done() && Paints->Total() == before)
+            return true;
+        if (waited.elapsed() > 2000)
+            return false;
+    }
+}
+
+bool PaintedSince(const QWidget* widget, int before) {
+    return Paints->Of(widget) > before;
+}
+
+// Times `action` until `done` and the repaints after it.
+double Timed(const std::function<void()>& action, const std::function<bool()>& done, bool* ok) {
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    *ok = Settle(done) && *ok;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+bool Active(QWidget* form) {
+    return Settle([form] { return QApplication::activeWindow() == form; });
+}
+
+struct Windows {
+    TForm1* Form1;
+    TForm2* Form2;
+    TForm3* Form3;
+};
+
+SessionFigure Keystrokes(const Windows& w, int count) {
+    SessionFigure figure{"keystroke", {}, "a character into a closed cell: editor, scan, repaint"};
+    TStringGrid* grid = w.Form1->StringGrid1;
+    grid->setFocus();
+    bool ok = true;
+    const char keys[] = {'3', '1', '0'};
+    for (int i = 0; i < count && ok; ++i) {
+        if (grid->EditorOpen())
+            QTest::keyClick(grid->Editor(), Qt::Key_Return);
+        // Every data cell of the players other than the selected one, in turn.
+        grid->SetCurrentCell(1 + i % 6, 2 + (i / 6) % 14);
+        Settle([] { return true; });
+        const int before = Paints->Of(grid->viewport());
+        figure.milliseconds.push_back(
+            Timed([grid, key = keys[i % 3]] { QTest::keyClick(grid, key); },
+                  [grid, before] { return PaintedSince(grid->viewport(), before); }, &ok));
+    }
+    if (grid->EditorOpen())
+        QTest::keyClick(grid->Editor(), Qt::Key_Return);
+    if (!ok)
+        figure.note = "the grid did not repaint";
+    return figure;
+}
+
+SessionFigure SpinnerSteps(const Windows& w, int count) {
+    SessionFigure figure{"spinner step", {}, "matrix window open: all three grids rewritten"};
+    QTest::mouseClick(w.Form1->BitBtn5, Qt::LeftButton); // "Printen matrix"
+    w.Form1->activateWindow();
+    bool ok = Active(w.Form1) && w.Form2->isVisible();
+    TUpDown* spinner = w.Form1->UpDown1;
+    int direction = 1;
+    for (int i = 0; i < count && ok; ++i) {
+        if (spinner->Position() + direction < 1 || spinner->Position() + direction > 15)
+            direction = -direction;
+        QToolButton* arrow = direction > 0 ? spinner->RightButton() : spinner->LeftButton();
+        const int before = Paints->Of(w.Form1->StringGrid1->viewport());
+        figure.milliseconds.push_back(Timed(
+            [arrow] { QTest::mouseClick(arrow, Qt::LeftButton); },
+            [&w, before] { return PaintedSince(w.Form1->StringGrid1->viewport(), before); }, &ok));
+    }
+    QTest::mouseClick(w.Form2->BitBtn2, Qt::LeftButton); // "Terug"
+    ok = Active(w.Form1) && ok;
+    if (!ok)
+        figure.note = "the main grid did not repaint";
+    return figure;
+}
+
+// A command of the main window that shows a report window, which "Terug" hides again.
+SessionFigure ReportCommand(const char* name, TBitBtn* command, TForm* report, TBitBtn* back,
+                            TForm1* main, int count) {
+    SessionFigure figure{name, {}, "fill, show, first frame of the window"};
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        const int before = Paints->Of(report);
+        figure.milliseconds.push_back(Timed(
+            [command] { QTest::mouseClick(command, Qt::LeftButton); },
+            [report, before] { return report->isVisible() && PaintedSince(report, before); }, &ok));
+        QTest::mouseClick(back, Qt::LeftButton);
+        ok = Active(main) && ok;
+    }
+    if (!ok)
+        figure.note = "the window did not show, or the main window did not come back";
+    return figure;
+}
+
+SessionFigure Calculate(const Windows& w, int count) {
+    SessionFigure figure{"Berekenen", {}, "save, standings, ranking order"};
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i)
+        figure.milliseconds.push_back(
+            Timed([&w] { QTest::mouseClick(w.Form1->BitBtn1, Qt::LeftButton); },
+                  [] { return true; }, &ok));
+    return figure;
+}
+
+SessionFigure Print(const Windows& w, int count, bool printerReady, int (*jobs)()) {
+    SessionFigure figure{"Print (ranglijst)", {}, "page drawn and the job handed to CUPS"};
+    if (!printerReady) {
+        figure.note = "not measured: the benchmark's CUPS scheduler did not start";
+        return figure;
+    }
+    QTest::mouseClick(w.Form1->BitBtn2, Qt::LeftButton); // "Printen ranglijst"
+    bool ok = Settle([&w] { return w.Form3->isVisible(); });
+    for (int i = 0; i < count && ok; ++i) {
+        const int before = jobs();
+        figure.milliseconds.push_back(
+            Timed([&w] { QTest::mouseClick(w.Form3->BitBtn1, Qt::LeftButton); },
+                  [] { return true; }, &ok));
+        ok = jobs() == before + 1 && ok;
+    }
+    QTest::mouseClick(w.Form3->BitBtn2, Qt::LeftButton);
+    ok = Active(w.Form1) && ok;
+    if (!ok)
+        figure.note = "a print did not reach the scheduler";
+    return figure;
+}
+
+} // namespace
+
+std::vector<SessionFigure> MeasureSession(const SessionOptions& options, int (*jobs)()) {
+    PaintCounter counter;
+    Paints = &counter;
+    qApp->installEventFilter(&counter);
+
+    qordeclar::TLeague league;
+    TApplication application;
+    Windows w{};
+    w.Form1 = application.CreateForm<TForm1>(league);
+    w.Form2 = application.CreateForm<TForm2>();
+    w.Form3 = application.CreateForm<TForm3>();
+    w.Form1->SetReportWindows(*w.Form2, *w.Form3);
+    application.ShowMainForm();
+
+    std::vector<SessionFigure> figures;
+    if (!Active(w.Form1) || w.Form1->StringGrid1->Cell(0, 1).isEmpty()) {
+        figures.push_back({"session", {}, "not measured: the main window did not load the league"});
+    } else {
+        figures.push_back(Keystrokes(w, options.keystrokes));
+        figures.push_back(SpinnerSteps(w, options.spinnerSteps));
+        figures.push_back(Calculate(w, options.commandRuns));
+        figures.push_back(ReportCommand("Printen ranglijst", w.Form1->BitBtn2, w.Form3,
+                                        w.Form3->BitBtn2, w.Form1, options.commandRuns));
+        figures.push_back(ReportCommand("Printen matrix", w.Form1->BitBtn5, w.Form2,
+                                        w.Form2->BitBtn2, w.Form1, options.commandRuns));
+        figures.push_back(Print(w, options.prints, options.printerReady, jobs));
+    }
+    qApp->removeEventFilter(&counter);
+    Paints = nullptr;
+    return figures;
+}

@@ -5,6 +5,7 @@
 
 #include "application.h"
 #include "colors.h"
+#include "formprint.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -66,8 +67,8 @@ public:
                const QModelIndex& index) const override {
         const QRect cell = option.rect.adjusted(0, 0, -1, -1);
         const bool fixed = index.row() == 0 || index.column() == 0;
-        const bool selected =
-            !fixed && Grid->isEnabled() && (option.state & QStyle::State_Selected);
+        const bool selected = !fixed && Grid->isEnabled() && !IsBeingPrinted(Grid) &&
+                              (option.state & QStyle::State_Selected);
         painter->save();
         painter->fillRect(cell, selected
                                     ? Grid->palette().color(QPalette::Active, QPalette::Highlight)

@@ -1,0 +1,172 @@
+// The program fixture: start-up in a temporary folder, real input, message boxes
+// answered as they appear, and saves counted through inotify.
+#include "programfixture.h"
+
+#include "qorunit1.h"
+#include "qorunit2.h"
+#include "qorunit3.h"
+#include "stringgrid.h"
+#include "updown.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstring>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+TBoxAnswerer::TBoxAnswerer(std::function<void(QMessageBox&)> answer) : Answer(std::move(answer)) {
+    Poll.setInterval(5);
+    QObject::connect(&Poll, &QTimer::timeout, this, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool()) {
+            return;
+        }
+        box->setProperty("answered", true);
+        TBoxSeen seen{box->windowTitle(), box->text(), box->icon(), {}, {}, {}};
+        for (QAbstractButton* button : box->buttons()) {
+            seen.Buttons << button->text();
+        }
+        if (box->defaultButton()) {
+            seen.DefaultButton = box->defaultButton()->text();
+        }
+        if (box->escapeButton()) {
+            seen.EscapeButton = box->escapeButton()->text();
+        }
+        Seen << seen;
+        if (Answer) {
+            Answer(*box);
+        } else {
+            QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+        }
+    });
+    Poll.start();
+}
+
+TProgram::TProgram(const std::optional<QByteArray>& file) : OldFolder(QDir::currentPath()) {
+    QDir::setCurrent(Dir.path());
+    if (file) {
+        WriteFile(*file);
+    }
+    Application = std::make_unique<TApplication>();
+    Form1 = Application->CreateForm<TForm1>(League);
+    Form2 = Application->CreateForm<TForm2>();
+    Form3 = Application->CreateForm<TForm3>();
+    Form1->SetReportWindows(*Form2, *Form3);
+    Form1->OnActivate = [this] {
+        ++Activations;
+        Form1->FormActivate();
+    };
+}
+
+TProgram::~TProgram() {
+    Application.reset();
+    QDir::setCurrent(OldFolder);
+}
+
+bool TProgram::Start() {
+    Application->ShowMainForm();
+    return QTest::qWaitFor([this] { return Activations >= 1; }) && WaitActive(Form1);
+}
+
+QString TProgram::DataPath() const {
+    return Dir.filePath(QStringLiteral("qordata.dat"));
+}
+
+QByteArray TProgram::FileBytes() const {
+    QFile file(DataPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TProgram::WriteFile(const QByteArray& bytes) const {
+    QFile file(DataPath());
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(bytes);
+    }
+}
+
+bool TProgram::WaitActive(QWidget* form) {
+    return QTest::qWaitFor([form] { return QApplication::activeWindow() == form; });
+}
+
+void TProgram::ClickCell(TStringGrid* grid, int col, int row) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+}
+
+void TProgram::Type(const QString& text) {
+    for (const QChar ch : text) {
+        QWidget* target = QApplication::focusWidget();
+        const Qt::Key key = ch == u' '     ? Qt::Key_Space
+                            : ch.isDigit() ? Qt::Key(Qt::Key_0 + ch.digitValue())
+                            : ch.toUpper().unicode() >= u'A' && ch.toUpper().unicode() <= u'Z'
+                                ? Qt::Key(ch.toUpper().unicode())
+                                : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, target, key, QString(ch), Qt::NoModifier);
+    }
+}
+
+void TProgram::Key(int key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+}
+
+void TProgram::Click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void TProgram::SpinTo(int player) {
+    while (League.SelectedPlayer < player) {
+        Click(Form1->UpDown1->RightButton());
+    }
+    while (League.SelectedPlayer > player) {
+        Click(Form1->UpDown1->LeftButton());
+    }
+}
+
+QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill) {
+    qordeclar::TLeagueRecord record;
+    for (int p = 1; p <= qordeclar::MaxPlayers; ++p) {
+        for (int o = 1; o <= qordeclar::MaxPlayers; ++o) {
+            for (int g = 1; g <= qordeclar::GamesPerPair; ++g) {
+                record.SetResult(p, o, g, qordeclar::NotPlayed);
+            }
+        }
+    }
+    if (fill) {
+        fill(record);
+    }
+    return QByteArray(reinterpret_cast<const char*>(record.image().data()), qordeclar::RecordSize);
+}
+
+TSaveCounter::TSaveCounter(const QString& folder)
+    : Fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+      Watch(inotify_add_watch(Fd, folder.toLocal8Bit().constData(), IN_MOVED_TO | IN_CLOSE_WRITE)) {
+}
+
+TSaveCounter::~TSaveCounter() {
+    close(Fd);
+}
+
+int TSaveCounter::Count() {
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(Fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && std::strcmp(event->name, "qordata.dat") == 0 &&
+                (event->mask & IN_MOVED_TO)) {
+                ++Seen;
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return Seen;
+}

@@ -1,0 +1,102 @@
+// The program as start-up builds it, in a fresh temporary working folder: one league,
+// the application object and the three windows, with helpers that drive it by real key
+// and mouse events and answer its message boxes.
+#pragma once
+
+#include "application.h"
+#include "qordeclar.h"
+
+#include <QByteArray>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+class TForm1;
+class TForm2;
+class TForm3;
+class TStringGrid;
+
+// What a message box showed, and which button answered it.
+struct TBoxSeen {
+    QString Title;
+    QString Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QStringList Buttons;
+    QString DefaultButton;
+    QString EscapeButton;
+};
+
+// Answers every message box of the program as it appears: records it, then runs
+// `answer` on it (by default a click on its first button).
+class TBoxAnswerer : public QObject {
+public:
+    explicit TBoxAnswerer(std::function<void(QMessageBox&)> answer = {});
+    QList<TBoxSeen> Seen;
+
+private:
+    QTimer Poll;
+    std::function<void(QMessageBox&)> Answer;
+};
+
+class TProgram {
+public:
+    // `file`, when given, becomes "qordata.dat" before the start.
+    explicit TProgram(const std::optional<QByteArray>& file = std::nullopt);
+    ~TProgram();
+
+    // Shows the main window and waits for its first activation.
+    bool Start();
+
+    QString Folder() const { return Dir.path(); }
+    QString DataPath() const;
+    QByteArray FileBytes() const;
+    void WriteFile(const QByteArray& bytes) const;
+
+    // Waits until `form` is the active window.
+    static bool WaitActive(QWidget* form);
+
+    // Real input: a click in the middle of a grid cell, keys to the focused widget.
+    static void ClickCell(TStringGrid* grid, int col, int row);
+    static void Type(const QString& text);
+    static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    static void Click(QWidget* widget);
+
+    // Selects a player with the spinner's right arrow, from the current one.
+    void SpinTo(int player);
+
+    qordeclar::TLeague League;
+    std::unique_ptr<TApplication> Application;
+    TForm1* Form1 = nullptr;
+    TForm2* Form2 = nullptr;
+    TForm3* Form3 = nullptr;
+    int Activations = 0; // runs of FormActivate
+
+private:
+    QTemporaryDir Dir;
+    QString OldFolder;
+};
+
+// A league image with results set from both sides, for fixtures.
+QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill = {});
+
+// Counts the saves of "qordata.dat" in a folder as they happen: each save puts a new
+// file in place under that name.
+class TSaveCounter {
+public:
+    explicit TSaveCounter(const QString& folder);
+    ~TSaveCounter();
+    int Count();
+
+private:
+    int Fd;
+    int Watch;
+    int Seen = 0;
+};

@@ -1,0 +1,76 @@
+// Mouse and key input for the main window, and the sample league.
+#include "Driving.h"
+
+#include "edit.h"
+#include "qorunit1.h"
+#include "stringgrid.h"
+#include "updown.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+using namespace qordeclar;
+
+TLeagueRecord SampleLeague() {
+    TLeagueRecord record;
+    auto& image = record.image();
+    for (int p = 1; p <= MaxPlayers; ++p) {
+        for (int o = 1; o <= MaxPlayers; ++o) {
+            for (int g = 1; g <= GamesPerPair; ++g) {
+                record.SetResult(p, o, g, NotPlayed);
+            }
+        }
+    }
+    const char* names[] = {"Anna Bakker", "Bram de Wit", "Chris Jansen", "Dirk Visser", "Eva Smit"};
+    for (int p = 1; p <= 5; ++p) {
+        record.SetName(p, "an earlier, longer name..");
+        record.SetName(p, names[p - 1]);
+    }
+    image[390] = 0x5a;
+    image[391] = 0xa5;
+    const struct {
+        int p, o, g;
+        ResultCode code;
+    } games[] = {{1, 2, 1, Won}, {1, 3, 4, Drawn}, {2, 3, 2, Lost}, {4, 5, 6, Won}};
+    for (const auto& game : games) {
+        record.SetResult(game.p, game.o, game.g, game.code);
+        record.SetResult(game.o, game.p, MirrorGame(game.g), MirrorCode(game.code));
+    }
+    record.SetResult(5, 1, 3, 7);
+    return record;
+}
+
+QByteArray ImageBytes(const TLeagueRecord& record) {
+    return QByteArray(reinterpret_cast<const char*>(record.image().data()),
+                      static_cast<qsizetype>(record.image().size()));
+}
+
+void TypeIntoCell(TStringGrid* grid, int col, int row, const QString& text) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    // The first key opens the editor; the editor takes the rest.
+    for (const QChar ch : text) {
+        QTest::keyClicks(grid->EditorOpen() ? static_cast<QWidget*>(grid->Editor()) : grid,
+                         QString(ch));
+    }
+    QTest::keyClick(grid->EditorOpen() ? static_cast<QWidget*>(grid->Editor()) : grid,
+                    Qt::Key_Return);
+}
+
+void TypeName(TForm1* form, const QString& text) {
+    form->Edit1->setFocus();
+    QTest::keyClick(form->Edit1, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+        QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(form->Edit1, text);
+    }
+}
+
+void SelectPlayer(TForm1* form, int player) {
+    for (int step = 0;
+         step < qordeclar::MaxPlayers && form->Edit2->Text() != QString::number(player); ++step) {
+        QTest::mouseClick(form->UpDown1->RightButton(), Qt::LeftButton);
+    }
+}

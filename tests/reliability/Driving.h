@@ -1,0 +1,23 @@
+// Driving the main window with real mouse and key events, and the league images the
+// reliability tests start from.
+#pragma once
+
+#include "qordeclar.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TForm1;
+class TStringGrid;
+
+// A league worth losing: names with tails behind their length, filler, results with
+// their mirrors and a code the program never writes.
+qordeclar::TLeagueRecord SampleLeague();
+QByteArray ImageBytes(const qordeclar::TLeagueRecord& record);
+
+// Clicks a data cell, types `text` into it key by key and closes the editor with Enter.
+void TypeIntoCell(TStringGrid* grid, int col, int row, const QString& text);
+// Replaces the name field's text by typing: select all, then the keys of `text`.
+void TypeName(TForm1* form, const QString& text);
+// Steps the spinner with its right arrow until `player` is selected.
+void SelectPlayer(TForm1* form, int player);

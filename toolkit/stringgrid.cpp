@@ -55,6 +55,39 @@ public:
         }
     }
 
+    // The editor's keys that end or move the editing are handled at once, not queued,
+    // so that the edit event has run when the key's handling is over.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && object == Grid->Editor_) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Escape:
+                Grid->CloseOpenEditor();
+                return true;
+            case Qt::Key_Tab:
+                Grid->closeEditor(Grid->Editor_, EditNextItem);
+                return true;
+            case Qt::Key_Backtab:
+                Grid->closeEditor(Grid->Editor_, EditPreviousItem);
+                return true;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown: {
+                Grid->CloseOpenEditor();
+                QKeyEvent move(key->type(), key->key(), key->modifiers());
+                QCoreApplication::sendEvent(Grid, &move);
+                return true;
+            }
+            default:
+                break;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
     // The grid stores the editor's text itself, before it raises its event.
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
 

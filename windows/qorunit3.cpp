@@ -16,16 +16,17 @@ namespace {
 struct TColumnLabel {
     TLabel* TForm3::*Label;
     int Left;
+    int Width;
     const char* Caption;
 };
 
-// In the order the window creates them; all at top 37.
+// In the order the window creates them; all at top 37 and 13 high.
 const TColumnLabel ColumnLabels[] = {
-    {&TForm3::Label1, 15, "Nr"},     {&TForm3::Label2, 42, "Naam"},
-    {&TForm3::Label3, 267, "Aant"},  {&TForm3::Label4, 310, "Wit"},
-    {&TForm3::Label5, 343, "Zwart"}, {&TForm3::Label6, 387, "Gew"},
-    {&TForm3::Label7, 424, "Rem"},   {&TForm3::Label8, 469, "Verl"},
-    {&TForm3::Label10, 505, "Ptn"},  {&TForm3::Label9, 539, "Gemiddeld"},
+    {&TForm3::Label1, 15, 11, "Nr"},     {&TForm3::Label2, 42, 28, "Naam"},
+    {&TForm3::Label3, 267, 22, "Aant"},  {&TForm3::Label4, 310, 16, "Wit"},
+    {&TForm3::Label5, 343, 27, "Zwart"}, {&TForm3::Label6, 387, 22, "Gew"},
+    {&TForm3::Label7, 424, 22, "Rem"},   {&TForm3::Label8, 469, 18, "Verl"},
+    {&TForm3::Label10, 505, 16, "Ptn"},  {&TForm3::Label9, 539, 50, "Gemiddeld"},
 };
 
 struct TColumnList {
@@ -62,7 +63,7 @@ TForm3::TForm3(QWidget* parent) : TForm(parent) {
     for (const TColumnLabel& column : ColumnLabels) {
         TLabel* label = new TLabel(this);
         label->SetCaption(QString::fromLatin1(column.Caption));
-        label->SetPosition(column.Left, 37);
+        label->SetBounds(column.Left, 37, column.Width, 13);
         this->*column.Label = label;
     }
 

@@ -56,14 +56,20 @@ int TApplication::Run() {
     if (Terminated_) {
         return 0;
     }
-    return QApplication::exec();
+    Running_ = true;
+    const int code = QApplication::exec();
+    Running_ = false;
+    return code;
 }
 
 void TApplication::Terminate() {
     Terminated_ = true;
     // exit(), not quit(): quit() would first try to close every window, raising the
-    // main window's close event.
-    QCoreApplication::exit(0);
+    // main window's close event. Outside the loop exit() would make every later modal
+    // loop of the thread end at once, so it is only told while the loop runs.
+    if (Running_) {
+        QCoreApplication::exit(0);
+    }
 }
 
 bool TApplication::Dispatch(const std::function<void()>& handler) {

@@ -81,6 +81,7 @@ private:
     TForm* LastFocused_ = nullptr;
     int DispatchDepth_ = 0;
     bool Terminated_ = false;
+    bool Running_ = false;
 };
 
 // The current application object; Instance() is null while there is none.

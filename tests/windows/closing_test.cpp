@@ -1,0 +1,255 @@
+// Ending the program and clearing the season: the close box saves once and ends even
+// with a report window open, "Bewaar + stop" saves once without the close event, a save
+// that fails at closing keeps the window open, and "Wis alle uitslagen" asks first.
+#include "programfixture.h"
+
+#include "bitbtn.h"
+#include "edit.h"
+#include "qorunit1.h"
+#include "qorunit2.h"
+#include "stringgrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace qordeclar;
+
+namespace {
+
+class TCloseEvents : public QObject {
+public:
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) {
+            ++Count;
+        }
+        return false;
+    }
+};
+
+QByteArray LeagueWithResults() {
+    return LeagueImage([](TLeagueRecord& record) {
+        record.SetName(1, "Anna");
+        record.SetName(2, "Bram");
+        record.SetResult(2, 1, 1, Won);
+        record.SetResult(1, 2, 4, Lost);
+        record.SetResult(5, 9, 6, Drawn);
+        record.SetResult(9, 5, 3, Drawn);
+    });
+}
+
+void TypeName(TProgram& program, const QString& name) {
+    TProgram::Click(program.Form1->Edit1);
+    program.Form1->Edit1->selectAll();
+    TProgram::Type(name);
+}
+
+std::string NameOnDisk(const TProgram& program, int player) {
+    TLeagueRecord record;
+    const QByteArray file = program.FileBytes();
+    if (file.size() != RecordSize) {
+        return {};
+    }
+    std::copy(file.begin(), file.end(), record.image().begin());
+    return record.Name(player);
+}
+
+bool AllNotPlayed(const TLeagueRecord& record) {
+    for (int p = 1; p <= MaxPlayers; ++p) {
+        for (int o = 1; o <= MaxPlayers; ++o) {
+            for (int g = 1; g <= GamesPerPair; ++g) {
+                if (record.Result(p, o, g) != NotPlayed) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class ClosingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void closeBoxSavesOnce();
+    void closeBoxEndsWithReportWindowOpen();
+    void saveAndStopSavesOnceWithoutCloseEvent();
+    void failedSaveAtClosingKeepsWindowOpen();
+    void clearAllAsksFirst_data();
+    void clearAllAsksFirst();
+};
+
+void ClosingTest::closeBoxSavesOnce() {
+    TProgram program(LeagueWithResults());
+    QVERIFY(program.Start());
+    TypeName(program, "Annelies");
+    TCloseEvents closes;
+    program.Form1->installEventFilter(&closes);
+    TSaveCounter saves(program.Folder());
+    program.Form1->windowHandle()->close();
+    QCOMPARE(closes.Count, 1);
+    QCOMPARE(saves.Count(), 1);
+    QVERIFY(program.Application->Terminated());
+    QVERIFY(!program.League.DataFile.IsOpen());
+    QCOMPARE(NameOnDisk(program, 1), std::string("Annelies"));
+}
+
+void ClosingTest::closeBoxEndsWithReportWindowOpen() {
+    TProgram program(LeagueWithResults());
+    QVERIFY(program.Start());
+    TProgram::Click(program.Form1->BitBtn5);
+    QVERIFY(TProgram::WaitActive(program.Form2));
+    program.Form1->windowHandle()->close();
+    QVERIFY(program.Application->Terminated());
+    // Nothing of the program runs any more, not even the activation a hidden window
+    // would otherwise hand on.
+    QCOMPARE(program.Activations, 1);
+}
+
+void ClosingTest::saveAndStopSavesOnceWithoutCloseEvent() {
+    TProgram program(LeagueWithResults());
+    QVERIFY(program.Start());
+    TypeName(program, "Annelies");
+    TCloseEvents closes;
+    program.Form1->installEventFilter(&closes);
+    TSaveCounter saves(program.Folder());
+    TProgram::Click(program.Form1->BitBtn4);
+    QVERIFY(program.Application->Terminated());
+    QCOMPARE(saves.Count(), 1);
+    QCOMPARE(closes.Count, 0);
+    QVERIFY(!program.League.DataFile.IsOpen());
+    QCOMPARE(NameOnDisk(program, 1), std::string("Annelies"));
+    // The loop is told to end; nothing the program does afterwards writes again.
+    program.Application.reset();
+    QCOMPARE(saves.Count(), 1);
+}
+
+void ClosingTest::failedSaveAtClosingKeepsWindowOpen() {
+    // Permission bits do not bind root: then this test runs again, alone, in a child
+    // process that has become the unprivileged user 65534.
+    if (geteuid() == 0) {
+        QTemporaryDir copyDir;
+        QVERIFY(copyDir.isValid());
+        QVERIFY(chmod(copyDir.path().toLocal8Bit().constData(), 0755) == 0);
+        const QString copy = copyDir.filePath("closing_test");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QVERIFY(chmod(copy.toLocal8Bit().constData(), 0755) == 0);
+        const QByteArray program = copy.toLocal8Bit();
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(125);
+            }
+            execl(program.constData(), program.constData(), "failedSaveAtClosingKeepsWindowOpen",
+                  static_cast<char*>(nullptr));
+            _exit(126);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        return;
+    }
+
+    TProgram program(LeagueWithResults());
+    QVERIFY(program.Start());
+    TypeName(program, "Annelies");
+    const QByteArray folder = program.Folder().toLocal8Bit();
+    QVERIFY(chmod(folder.constData(), 0555) == 0);
+    const QByteArray before = program.FileBytes();
+    TBoxAnswerer boxes;
+    program.Form1->windowHandle()->close();
+    chmod(folder.constData(), 0755);
+    QCOMPARE(boxes.Seen.size(), 1);
+    QCOMPARE(boxes.Seen[0].Text, QStringLiteral("File access denied."));
+    QCOMPARE(boxes.Seen[0].Title, program.Application->Title());
+    QCOMPARE(boxes.Seen[0].Icon, QMessageBox::Critical);
+    QCOMPARE(boxes.Seen[0].Buttons, QStringList({"OK"}));
+    QVERIFY(!program.Application->Terminated());
+    QVERIFY(program.Form1->isVisible());
+    QCOMPARE(program.Form1->Edit1->Text(), QStringLiteral("Annelies"));
+    QCOMPARE(program.League.LeagueRecord.Name(1), std::string("Annelies"));
+    QCOMPARE(program.FileBytes(), before);
+    // The user may close again, and this time it works.
+    program.Form1->windowHandle()->close();
+    QVERIFY(program.Application->Terminated());
+    QCOMPARE(NameOnDisk(program, 1), std::string("Annelies"));
+}
+
+void ClosingTest::clearAllAsksFirst_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("Ja") << "Ja" << true;
+    QTest::newRow("Nee") << "Nee" << false;
+    QTest::newRow("Escape") << "Escape" << false;
+    QTest::newRow("Enter takes the default") << "Enter" << false;
+}
+
+void ClosingTest::clearAllAsksFirst() {
+    QFETCH(QString, answer);
+    QFETCH(bool, cleared);
+    TProgram program(LeagueWithResults());
+    QVERIFY(program.Start());
+    program.SpinTo(2);
+    const QByteArray before = program.FileBytes();
+    TBoxAnswerer boxes([answer](QMessageBox& box) {
+        if (answer == "Escape") {
+            QTest::keyClick(&box, Qt::Key_Escape);
+        } else if (answer == "Enter") {
+            QTest::keyClick(&box, Qt::Key_Return);
+        } else {
+            for (QAbstractButton* button : box.buttons()) {
+                if (button->text() == answer) {
+                    QTest::mouseClick(button, Qt::LeftButton);
+                }
+            }
+        }
+    });
+    TProgram::Click(program.Form1->BitBtn6);
+    QCOMPARE(boxes.Seen.size(), 1);
+    const TBoxSeen& box = boxes.Seen[0];
+    QCOMPARE(box.Title, program.Application->Title());
+    QCOMPARE(box.Icon, QMessageBox::Question);
+    QCOMPARE(box.Text, QStringLiteral("Alle uitslagen wissen?"));
+    QCOMPARE(box.Buttons, QStringList({"Ja", "Nee"}));
+    QCOMPARE(box.DefaultButton, QStringLiteral("Nee"));
+    QCOMPARE(box.EscapeButton, QStringLiteral("Nee"));
+
+    QVERIFY(TProgram::WaitActive(program.Form1));
+    QCOMPARE(program.Activations, 1); // closing the box is no activation
+    QCOMPARE(program.League.SelectedPlayer, 2);
+    const TLeagueRecord& record = program.League.LeagueRecord;
+    QCOMPARE(AllNotPlayed(record), cleared);
+    QCOMPARE(record.Name(1), std::string("Anna"));
+    QCOMPARE(record.Name(2), std::string("Bram"));
+    TStringGrid* grid = program.Form1->StringGrid1;
+    QCOMPARE(grid->Cell(4, 1), cleared ? QString() : QStringLiteral("0"));
+    QCOMPARE(grid->Cell(1, 2), QStringLiteral("X"));
+    QCOMPARE(program.Form2->StringGrid2->Cell(TForm2::ColumnOf(9, 6), 5),
+             cleared ? QString() : QStringLiteral("1"));
+    if (cleared) {
+        QCOMPARE(program.FileBytes().left(392), before.left(392));
+        TLeagueRecord onDisk;
+        const QByteArray file = program.FileBytes();
+        std::copy(file.begin(), file.end(), onDisk.image().begin());
+        QVERIFY(AllNotPlayed(onDisk));
+    } else {
+        QCOMPARE(program.FileBytes(), before);
+    }
+}
+
+QTEST_MAIN(ClosingTest)
+#include "closing_test.moc"

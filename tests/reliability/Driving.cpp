@@ -61,10 +61,12 @@ void TypeIntoCell(TStringGrid* grid, int col, int row, const QString& text) {
 void TypeName(TForm1* form, const QString& text) {
     form->Edit1->setFocus();
     QTest::keyClick(form->Edit1, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty()) {
-        QTest::keyClick(form->Edit1, Qt::Key_Backspace);
-    } else {
-        QTest::keyClicks(form->Edit1, text);
+    QTest::keyClick(form->Edit1, Qt::Key_Backspace);
+    // One key event per character with the character as its text, so that letters
+    // beyond Latin-1 (the euro sign) arrive as typed.
+    for (const QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Click, form->Edit1, Qt::Key_unknown, QString(ch),
+                            Qt::NoModifier);
     }
 }
 

@@ -17,7 +17,7 @@ QByteArray ImageBytes(const qordeclar::TLeagueRecord& record);
 
 // Clicks a data cell, types `text` into it key by key and closes the editor with Enter.
 void TypeIntoCell(TStringGrid* grid, int col, int row, const QString& text);
-// Replaces the name field's text by typing: select all, then the keys of `text`.
+// Replaces the name field's text by typing: select all, Backspace, then the keys of `text`.
 void TypeName(TForm1* form, const QString& text);
 // Steps the spinner with its right arrow until `player` is selected.
 void SelectPlayer(TForm1* form, int player);

@@ -168,6 +168,13 @@ bool CupsScheduler::SetDefault(const QString& name) {
     return Run("lpadmin", {"-d", name});
 }
 
+bool CupsScheduler::EnsureDefaultQueue(const QString& name) {
+    if (!Run("lpstat", {"-p", name}) && !AddQueue(name)) {
+        return false;
+    }
+    return Run("cupsaccept", {name}) && SetDefault(name);
+}
+
 bool CupsScheduler::DeleteQueue(const QString& name) {
     return Run("lpadmin", {"-x", name});
 }

@@ -34,6 +34,8 @@ public:
     // A raw queue that throws the printed data away but keeps the spooled document.
     bool AddQueue(const QString& name);
     bool SetDefault(const QString& name);
+    // The queue exists, accepts jobs and is the default destination.
+    bool EnsureDefaultQueue(const QString& name);
     bool DeleteQueue(const QString& name);
 
     // The documents submitted so far, oldest first ("d00001-001", ...), as paths.

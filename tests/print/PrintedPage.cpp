@@ -1,9 +1,15 @@
 // Runs the poppler tools on a spooled document and parses what they print.
 #include "PrintedPage.h"
 
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace printtest {
 
@@ -77,6 +83,40 @@ QImage RenderPage(const QString& pdf, int dpi, QString* error) {
         *error = "pdftoppm wrote no readable page";
     }
     return page.convertToFormat(QImage::Format_RGB32);
+}
+
+PagePlacement PagePlacement::Of(const QWidget& window, int dpi) {
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    const QRectF printable = printer.pageRect(QPrinter::Inch);
+    return {printable.topLeft() * dpi, double(dpi) / window.logicalDpiX()};
+}
+
+QRect PagePlacement::Inside(const QRect& window) const {
+    const QPointF a = At(window.topLeft());
+    const QPointF b = At(QPointF(window.x() + window.width(), window.y() + window.height()));
+    return QRect(QPoint(int(std::ceil(a.x())) + 1, int(std::ceil(a.y())) + 1),
+                 QPoint(int(std::floor(b.x())) - 2, int(std::floor(b.y())) - 2));
+}
+
+int NonWhite(const QImage& page, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            count += (c.red() < 245 || c.green() < 245 || c.blue() < 245) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+int Darkest(const QImage& page, const QRect& area) {
+    int darkest = 255;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            darkest = std::min(darkest, qGray(page.pixel(x, y)));
+        }
+    }
+    return darkest;
 }
 
 } // namespace printtest

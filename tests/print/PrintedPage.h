@@ -1,12 +1,16 @@
 // What the print tests read from a spooled document: its pages and page size
 // (pdfinfo), the pictures drawn on it with their resolution (pdfimages), and the page
-// rendered to an image (pdftoppm).
+// rendered to an image (pdftoppm) with the place of a printed window on it.
 #pragma once
 
 #include <QImage>
 #include <QList>
+#include <QPointF>
+#include <QRect>
 #include <QSize>
 #include <QString>
+
+class QWidget;
 
 namespace printtest {
 
@@ -27,5 +31,23 @@ PdfSummary ReadSummary(const QString& pdf, QString* error);
 QList<PdfPicture> ReadPictures(const QString& pdf, QString* error);
 // The first page at `dpi` dots per inch.
 QImage RenderPage(const QString& pdf, int dpi, QString* error);
+
+// Where the points of a window printed on the default printer land on its page rendered
+// at `dpi`: from the printable area's top-left corner, at the window's size in inches.
+struct PagePlacement {
+    static PagePlacement Of(const QWidget& window, int dpi);
+
+    QPointF Origin;
+    double Scale; // page pixels per window pixel
+
+    QPointF At(QPointF window) const { return Origin + window * Scale; }
+    // The page pixels wholly inside a rectangle of the window, a little in from its edges.
+    QRect Inside(const QRect& window) const;
+};
+
+// Pixels of `area` that are not white.
+int NonWhite(const QImage& page, const QRect& area);
+// The darkest grey in `area`, 0 black to 255 white.
+int Darkest(const QImage& page, const QRect& area);
 
 } // namespace printtest

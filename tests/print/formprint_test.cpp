@@ -17,11 +17,9 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QTest>
 
-#include <cmath>
 #include <memory>
 
 using namespace printtest;
@@ -83,33 +81,6 @@ public:
     QFrame* Marks[2];
 };
 
-// Where a point of the window lands on the page rendered at RenderDpi.
-struct PagePlacement {
-    QPointF Origin; // the printable area's top-left corner
-    double Scale;   // page pixels per window pixel
-
-    QPointF At(QPointF window) const { return Origin + window * Scale; }
-    // The page pixels wholly inside a window rectangle.
-    QRect Inside(const QRect& window) const {
-        const QPointF a = At(window.topLeft());
-        const QPointF b = At(QPointF(window.x() + window.width(), window.y() + window.height()));
-        return QRect(QPoint(int(std::ceil(a.x())) + 1, int(std::ceil(a.y())) + 1),
-                     QPoint(int(std::floor(b.x())) - 2, int(std::floor(b.y())) - 2));
-    }
-};
-
-// Pixels of `area` that are not white.
-int NonWhite(const QImage& page, const QRect& area) {
-    int count = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            count += (c.red() < 245 || c.green() < 245 || c.blue() < 245) ? 1 : 0;
-        }
-    }
-    return count;
-}
-
 bool IsBlack(const QImage& page, QPointF at) {
     const QColor c = page.pixelColor(at.toPoint());
     return c.red() < 40 && c.green() < 40 && c.blue() < 40;
@@ -136,32 +107,20 @@ private slots:
     void refusedPrintShowsTheErrorBoxAndRestoresTheWindow();
 
 private:
-    bool QueueExists();
-    PagePlacement Placement(const TPrintProbe& window);
-
     CupsScheduler& Scheduler;
     std::unique_ptr<TPrintProbe> Window;
 };
 
 void FormPrintTest::initTestCase() {
     QVERIFY2(Scheduler.Start(), qPrintable(Scheduler.Error()));
-    QVERIFY2(Scheduler.AddQueue(Queue), qPrintable(Scheduler.Error()));
-    QVERIFY2(Scheduler.SetDefault(Queue), qPrintable(Scheduler.Error()));
+    QVERIFY2(Scheduler.EnsureDefaultQueue(Queue), qPrintable(Scheduler.Error()));
     // Qt must be talking to this scheduler and no other.
     QCOMPARE(QPrinterInfo::defaultPrinterName(), Queue);
     QCOMPARE(QPrinterInfo::availablePrinterNames(), QStringList{Queue});
 }
 
-bool FormPrintTest::QueueExists() {
-    return Scheduler.Run("lpstat", {"-p", Queue});
-}
-
 void FormPrintTest::init() {
-    if (!QueueExists()) {
-        QVERIFY2(Scheduler.AddQueue(Queue), qPrintable(Scheduler.Error()));
-    }
-    QVERIFY2(Scheduler.Run("cupsaccept", {Queue}), qPrintable(Scheduler.Error()));
-    QVERIFY2(Scheduler.SetDefault(Queue), qPrintable(Scheduler.Error()));
+    QVERIFY2(Scheduler.EnsureDefaultQueue(Queue), qPrintable(Scheduler.Error()));
     Window = std::make_unique<TPrintProbe>();
     Window->Lay(QSize(400, 300));
     Window->Show();
@@ -174,12 +133,6 @@ void FormPrintTest::cleanup() {
 
 void FormPrintTest::cleanupTestCase() {
     Scheduler.Stop();
-}
-
-PagePlacement FormPrintTest::Placement(const TPrintProbe& window) {
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    const QRectF printable = printer.pageRect(QPrinter::Inch);
-    return {printable.topLeft() * RenderDpi, double(RenderDpi) / window.logicalDpiX()};
 }
 
 void FormPrintTest::printsOnePageOfTheWhiteWindowAtItsScreenSize_data() {
@@ -195,7 +148,7 @@ void FormPrintTest::printsOnePageOfTheWhiteWindowAtItsScreenSize() {
     QCOMPARE(Window->size(), size);
     const int jobsBefore = Scheduler.JobCount();
     const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
-    const PagePlacement place = Placement(*Window);
+    const PagePlacement place = PagePlacement::Of(*Window, RenderDpi);
 
     // On screen the list shows its current row in the highlight colour with a focus
     // frame round it; right of its text the row is highlight only.

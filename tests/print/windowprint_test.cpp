@@ -1,0 +1,223 @@
+// Both report windows printed from the running program on a private CUPS scheduler: the
+// page holds the window's white image at its on-screen size, without buttons, selection
+// or greyed grids, with what the user typed; the windows come back in their colours.
+#include "CupsScheduler.h"
+#include "ErrorBoxCatcher.h"
+#include "PrintedPage.h"
+#include "programfixture.h"
+
+#include "bitbtn.h"
+#include "colors.h"
+#include "edit.h"
+#include "listbox.h"
+#include "qorunit1.h"
+#include "qorunit2.h"
+#include "qorunit3.h"
+#include "stringgrid.h"
+
+#include <QApplication>
+#include <QPrinterInfo>
+#include <QTest>
+
+using namespace printtest;
+using namespace qordeclar;
+using reporttest::ErrorBoxCatcher;
+
+namespace {
+
+const QString Queue = "velkor-raw";
+const int RenderDpi = 300;
+
+QByteArray SmallLeague() {
+    return LeagueImage([](TLeagueRecord& record) {
+        record.SetName(1, "Anna de Vries");
+        record.SetName(2, "Bram Jansen");
+        record.SetName(3, "Chantal Bakker");
+        for (int g = 1; g <= 6; ++g) {
+            record.SetResult(2, 1, g, Won);
+            record.SetResult(1, 2, MirrorGame(g), Lost);
+        }
+        for (int g = 1; g <= 3; ++g) {
+            record.SetResult(1, 3, g, Drawn);
+            record.SetResult(3, 1, MirrorGame(g), Drawn);
+        }
+    });
+}
+
+// A rectangle of a control in its window's client coordinates.
+QRect InWindow(const QWidget* control, const QRect& rect) {
+    return rect.translated(control->mapTo(control->window(), QPoint(0, 0)));
+}
+
+} // namespace
+
+class WindowPrintTest : public QObject {
+    Q_OBJECT
+public:
+    explicit WindowPrintTest(CupsScheduler& scheduler) : Scheduler(scheduler) {}
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void rankingPrintsWhiteWithoutButtonsOrSelection();
+    void matrixPrintsWhiteWithGridsInTheirOwnColours();
+    void rankingWithoutDefaultPrinterShowsTheErrorBox();
+
+private:
+    // Clicks "Print" and returns the page it produced, rendered; fails the test unless
+    // exactly one job of one page with one picture of the window at 96 ppi came out.
+    bool PrintOnePage(TForm* window, QWidget* printButton, QImage* page);
+
+    CupsScheduler& Scheduler;
+};
+
+void WindowPrintTest::initTestCase() {
+    QVERIFY2(Scheduler.Start(), qPrintable(Scheduler.Error()));
+    QVERIFY2(Scheduler.EnsureDefaultQueue(Queue), qPrintable(Scheduler.Error()));
+    QCOMPARE(QPrinterInfo::defaultPrinterName(), Queue);
+}
+
+void WindowPrintTest::init() {
+    QVERIFY2(Scheduler.EnsureDefaultQueue(Queue), qPrintable(Scheduler.Error()));
+}
+
+void WindowPrintTest::cleanupTestCase() {
+    Scheduler.Stop();
+}
+
+bool WindowPrintTest::PrintOnePage(TForm* window, QWidget* printButton, QImage* page) {
+    const int jobsBefore = Scheduler.JobCount();
+    const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
+    QTest::mouseClick(printButton, Qt::LeftButton);
+    [&] {
+        QCOMPARE(Scheduler.JobCount(), jobsBefore + 1);
+        const QStringList documents = Scheduler.SpooledDocuments();
+        QCOMPARE(documents.size(), documentsBefore + 1);
+        QString error;
+        QCOMPARE(ReadSummary(documents.last(), &error).Pages, 1);
+        const QList<PdfPicture> pictures = ReadPictures(documents.last(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(pictures.size(), 1);
+        QCOMPARE(pictures[0].Pixels, window->size());
+        QCOMPARE(pictures[0].PpiX, window->logicalDpiX());
+        QCOMPARE(pictures[0].PpiY, window->logicalDpiY());
+        *page = RenderPage(documents.last(), RenderDpi, &error);
+        QVERIFY2(!page->isNull(), qPrintable(error));
+    }();
+    return !QTest::currentTestFailed();
+}
+
+void WindowPrintTest::rankingPrintsWhiteWithoutButtonsOrSelection() {
+    TProgram program(SmallLeague());
+    QVERIFY(program.Start());
+    TProgram::Click(program.Form1->BitBtn1); // "Berekenen"
+    TProgram::Click(program.Form1->BitBtn2); // "Printen ranglijst"
+    TForm3* form = program.Form3;
+    QVERIFY(TProgram::WaitActive(form));
+    // The user completes the title and selects Chantal's row.
+    TProgram::Click(form->Edit1);
+    TProgram::Key(Qt::Key_End);
+    TProgram::Type(" 12 seizoen herfst en winter");
+    QTest::mouseClick(form->ListBox2->viewport(), Qt::LeftButton, {}, QPoint(20, 22));
+    QCOMPARE(form->ListBox2->currentRow(), 1);
+    const QRect selectedTail = InWindow(form->ListBox2, QRect(150, 16, 60, 13));
+    QCOMPARE(NonWhite(form->grab().toImage(), selectedTail),
+             selectedTail.width() * selectedTail.height()); // highlighted on screen
+
+    QImage page;
+    QVERIFY(PrintOnePage(form, form->BitBtn1, &page));
+    const PagePlacement place = PagePlacement::Of(*form, RenderDpi);
+    // White where the window is silver: between the labels, between lists and free
+    // lines; and where the buttons stood.
+    QCOMPARE(NonWhite(page, place.Inside(QRect(75, 37, 185, 13))), 0);
+    QCOMPARE(NonWhite(page, place.Inside(QRect(8, 294, 585, 5))), 0);
+    QCOMPARE(NonWhite(page, place.Inside(QRect(467, 405, 125, 25))), 0);
+    // The selected row without highlight, its name printed.
+    QCOMPARE(NonWhite(page, place.Inside(selectedTail)), 0);
+    QVERIFY(Darkest(page, place.Inside(InWindow(form->ListBox2, QRect(0, 15, 120, 15)))) < 80);
+    // The labels, the places and the typed end of the title are on the page.
+    QVERIFY(Darkest(page, place.Inside(QRect(539, 37, 50, 13))) < 80); // "Gemiddeld"
+    QVERIFY(Darkest(page, place.Inside(QRect(8, 53, 25, 225))) < 80);  // " 1" to "15"
+    QVERIFY(Darkest(page, place.Inside(QRect(300, 8, 150, 21))) < 80); // "... seizoen ..."
+
+    QCOMPARE(form->Color(), clSilver);
+    QVERIFY(form->BitBtn1->isVisible());
+    QVERIFY(form->BitBtn2->isVisible());
+    QCOMPARE(form->Edit1->Text(),
+             QString("Tavenor competitiestand na speelweek 12 seizoen herfst en winter"));
+}
+
+void WindowPrintTest::matrixPrintsWhiteWithGridsInTheirOwnColours() {
+    TProgram program(SmallLeague());
+    QVERIFY(program.Start());
+    TProgram::Click(program.Form1->BitBtn5); // "Printen matrix"
+    TForm2* form = program.Form2;
+    QVERIFY(TProgram::WaitActive(form));
+    const QColor face = form->Color();
+
+    QImage page;
+    QVERIFY(PrintOnePage(form, form->BitBtn1, &page));
+    const PagePlacement place = PagePlacement::Of(*form, RenderDpi);
+    // White where the window has its button face: left of the first label, right of the
+    // lower grid; and where the buttons stood.
+    QCOMPARE(NonWhite(page, place.Inside(QRect(0, 0, 100, 16))), 0);
+    QCOMPARE(NonWhite(page, place.Inside(QRect(568, 250, 60, 130))), 0);
+    QCOMPARE(NonWhite(page, place.Inside(QRect(568, 390, 59, 63))), 0);
+
+    // The disabled grids are printed in their own colours, not greyed: black texts
+    // ("X" of Anna's own group, Bram's "3" against Anna), white data cells, silver
+    // fixed cells.
+    TStringGrid* grid = form->StringGrid1;
+    auto cell = [&](int col, int row) {
+        return InWindow(grid, grid->visualRect(grid->model()->index(row, col)));
+    };
+    QCOMPARE(grid->Cell(1, 1), QString("X"));
+    QCOMPARE(grid->Cell(1, 2), QString("3"));
+    QVERIFY2(Darkest(page, place.Inside(cell(1, 1))) < 60,
+             qPrintable(QString::number(Darkest(page, place.Inside(cell(1, 1))))));
+    QVERIFY(Darkest(page, place.Inside(cell(1, 2))) < 60);
+    QVERIFY(Darkest(page, place.Inside(cell(0, 1))) < 60); // "Anna de Vries"
+    QCOMPARE(NonWhite(page, place.Inside(cell(30, 10).adjusted(2, 2, -2, -2))), 0);
+    const QRect fixedCell = place.Inside(cell(0, 0));
+    const int silver = qGray(page.pixel(fixedCell.center()));
+    QVERIFY2(qAbs(silver - 192) <= 8, qPrintable(QString::number(silver)));
+
+    QCOMPARE(form->Color(), face);
+    QCOMPARE(face, clBtnFace());
+    QVERIFY(form->BitBtn1->isVisible());
+    QVERIFY(form->BitBtn2->isVisible());
+}
+
+void WindowPrintTest::rankingWithoutDefaultPrinterShowsTheErrorBox() {
+    TProgram program(SmallLeague());
+    QVERIFY(program.Start());
+    TProgram::Click(program.Form1->BitBtn2);
+    TForm3* form = program.Form3;
+    QVERIFY(TProgram::WaitActive(form));
+    QVERIFY2(Scheduler.DeleteQueue(Queue), qPrintable(Scheduler.Error()));
+    const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
+
+    ErrorBoxCatcher box;
+    QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    QVERIFY(box.Caught());
+    QCOMPARE(box.Text(), QString("There is no default printer currently selected."));
+    QCOMPARE(box.Title(), program.Application->Title());
+    QCOMPARE(form->Color(), clSilver);
+    QVERIFY(form->BitBtn1->isVisible());
+    QVERIFY(form->BitBtn2->isVisible());
+    QVERIFY(form->isVisible());
+    QCOMPARE(Scheduler.SpooledDocuments().size(), documentsBefore);
+}
+
+int main(int argc, char** argv) {
+    CupsScheduler scheduler;
+    // Before the application exists, so that Qt's print support finds this scheduler.
+    qputenv("CUPS_SERVER", scheduler.SocketPath().toLocal8Bit());
+    QApplication app(argc, argv);
+    WindowPrintTest test(scheduler);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "windowprint_test.moc"

@@ -9,8 +9,7 @@
 //       Button->OnClick = [this] { ButtonClick(); }; } ... };
 //   Form9 = Application().CreateForm<TForm9>();     // the application owns its windows
 //   Form9->Show();    // not modal: visible, brought to the front, centred at its first showing
-//   Form9->Close();   // OnClose (if set) runs, then the window hides; the main window ends the
-//   program
+//   Form9->Close();   // OnClose (if set) runs, then it hides; the main window ends the program
 // Every On... handler (OnActivate, OnClose, OnClick, OnChange, OnSetEditText) runs through
 // Application().Dispatch(): an exception it throws ends the handler and shows the error box.
 #pragma once

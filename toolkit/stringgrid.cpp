@@ -151,6 +151,15 @@ TStringGrid::TStringGrid(QWidget* parent)
     setLineWidth(2);
 }
 
+TStringGrid::~TStringGrid() {
+    // Editors still alive (open, or closed and waiting for their deferred deletion) go
+    // with the viewport only after this grid has become a bare QWidget; their handlers
+    // must not reach the grid's members then.
+    for (QLineEdit* editor : findChildren<QLineEdit*>()) {
+        QObject::disconnect(editor, nullptr, this, nullptr);
+    }
+}
+
 void TStringGrid::SetSize(int colCount, int rowCount) {
     setColumnCount(colCount);
     setRowCount(rowCount);

@@ -22,6 +22,7 @@ class QLineEdit;
 class TStringGrid : public QTableWidget {
 public:
     explicit TStringGrid(QWidget* parent);
+    ~TStringGrid() override;
 
     void SetBounds(int left, int top, int width, int height) {
         setGeometry(left, top, width, height);

@@ -276,6 +276,7 @@ void FormPrintTest::refusedPrintShowsTheErrorBoxAndRestoresTheWindow() {
             return false;
         }
     } watch;
+    bool deleted = false;
     switch (refusal) {
     case Refusal::NoDefault:
         // Deleting the default destination leaves the scheduler without a default.
@@ -289,9 +290,8 @@ void FormPrintTest::refusedPrintShowsTheErrorBoxAndRestoresTheWindow() {
         // The queue goes away once the window is being drawn for the page, after the
         // procedure has found it as the default.
         watch.OnPaint = [&] {
-            if (IsBeingPrinted(window.List)) {
-                watch.OnPaint = nullptr;
-                QVERIFY(Scheduler.DeleteQueue(Queue));
+            if (IsBeingPrinted(window.List) && !deleted) {
+                deleted = Scheduler.DeleteQueue(Queue);
             }
         };
         window.List->viewport()->installEventFilter(&watch);
@@ -307,6 +307,7 @@ void FormPrintTest::refusedPrintShowsTheErrorBoxAndRestoresTheWindow() {
     QTest::mouseClick(window.PrintButton, Qt::LeftButton);
 
     QVERIFY(box.Caught());
+    QCOMPARE(deleted, refusal == Refusal::DeletedWhilePrinting);
     QCOMPARE(box.Text(), text);
     QCOMPARE(box.Title(), Application().Title());
     QCOMPARE(box.Icon(), QMessageBox::Critical);

@@ -68,7 +68,7 @@ StartupFigures MeasureStartup(int runs, const std::string& folder) {
 
 void PrintRow(const char* name, const std::string& velkor, const std::string& floor,
               const std::string& ratio, const char* target) {
-    std::printf("| %-28s | %-24s | %-20s | %-6s | %-10s |\n", name, velkor.c_str(), floor.c_str(),
+    std::printf("| %-28s | %-26s | %-26s | %-6s | %-10s |\n", name, velkor.c_str(), floor.c_str(),
                 ratio.c_str(), target);
 }
 
@@ -90,6 +90,16 @@ void QuietHandler(QtMsgType type, const QMessageLogContext&, const QString& mess
         (message.contains("raise()") || message.contains("XDG_RUNTIME_DIR")))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// "median, p99 (n)" or "median, max (n)" in milliseconds.
+std::string Latency(const std::vector<double>& values, bool p99, const char* none) {
+    if (values.empty())
+        return none;
+    return p99 ? Format("%.3f, p99 %.3f (%.0f)", Median(values), Quantile(values, 0.99),
+                        double(values.size()))
+               : Format("%.2f, max %.2f (%.0f)", Median(values), Quantile(values, 1.0),
+                        double(values.size()));
 }
 
 int IntOption(int argc, char** argv, const char* name, int fallback) {
@@ -133,14 +143,14 @@ int main(int argc, char** argv) {
 
     std::printf("\n| %-28s | %-24s | %-20s | %-6s | %-10s |\n", "GUI figure", "velkor", "floor",
                 "ratio", "target");
-    std::printf("|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(26, '-').c_str(),
-                std::string(22, '-').c_str(), std::string(8, '-').c_str(),
+    std::printf("|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(28, '-').c_str(),
+                std::string(28, '-').c_str(), std::string(8, '-').c_str(),
                 std::string(12, '-').c_str());
     if (!startup.error.empty()) {
         PrintRow("start-up", "not measured", "", "", "<= 1.10");
         std::fprintf(stderr, "gui_bench: %s\n", startup.error.c_str());
     } else {
-        const std::string runsText = Format("start-up, %.0f runs each ms", runs);
+        const std::string runsText = Format("start-up ms (%.0f runs each)", runs);
         PrintRow(runsText.c_str(), Spread(startup.velkorMs, ""), Spread(startup.floorMs, ""),
                  Format("%.2f", Median(startup.velkorMs) / Median(startup.floorMs)), "<= 1.10");
         PrintRow("peak memory MiB", Spread(startup.velkorMiB, ""), Spread(startup.floorMiB, ""),
@@ -150,9 +160,10 @@ int main(int argc, char** argv) {
         const char* name;
         const char* target;
         bool p99;
-    } targets[] = {{"keystroke", "< 0.3 ms", true},      {"spinner step", "< 1.5 ms", true},
-                   {"Berekenen", "< 20 ms", false},      {"Printen ranglijst", "< 20 ms", false},
-                   {"Printen matrix", "< 20 ms", false}, {"Print (ranglijst)", "< 20 ms", false}};
+    } targets[] = {{"keystroke", "< 0.3 ms", true},         {"keystroke (floor)", "", true},
+                   {"spinner step", "< 1.5 ms", true},      {"Berekenen", "< 20 ms", false},
+                   {"Printen ranglijst", "< 20 ms", false}, {"Printen matrix", "< 20 ms", false},
+                   {"Print (ranglijst)", "< 20 ms", false}};
     for (const SessionFigure& figure : session) {
         const char* target = "";
         bool p99 = false;
@@ -162,17 +173,13 @@ int main(int argc, char** argv) {
                 p99 = t.p99;
             }
         }
-        std::string value = "not measured";
-        if (!figure.milliseconds.empty()) {
-            const double n = double(figure.milliseconds.size());
-            value = p99 ? Format("%.3f, p99 %.3f ms", Median(figure.milliseconds),
-                                 Quantile(figure.milliseconds, 0.99))
-                        : Format("%.2f, max %.2f ms", Median(figure.milliseconds),
-                                 Quantile(figure.milliseconds, 1.0));
-            value += Format(" (%.0f)", n);
-        }
-        const std::string name = figure.name + (p99 ? ", median" : ", median");
-        PrintRow(name.c_str(), value, "", "", target);
+        const std::string value = Latency(figure.milliseconds, p99, "not measured");
+        const std::string floor = Latency(figure.floorMilliseconds, p99, "");
+        const std::string ratio =
+            floor.empty()
+                ? ""
+                : Format("%.2f", Median(figure.milliseconds) / Median(figure.floorMilliseconds));
+        PrintRow(figure.name.c_str(), value, floor, ratio, target);
         if (!figure.note.empty())
             std::printf("|   %-26s   %s\n", "", figure.note.c_str());
     }

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QHash>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -85,7 +86,8 @@ struct Windows {
 };
 
 SessionFigure Keystrokes(const Windows& w, int count) {
-    SessionFigure figure{"keystroke", {}, "a character into a closed cell: editor, scan, repaint"};
+    SessionFigure figure{
+        "keystroke", {}, "a character into a closed cell: editor, scan, repaint", {}};
     TStringGrid* grid = w.Form1->StringGrid1;
     grid->setFocus();
     bool ok = true;
@@ -108,8 +110,40 @@ SessionFigure Keystrokes(const Windows& w, int count) {
     return figure;
 }
 
+// The same keystrokes into a plain QTableWidget of the same size in a bare window: what
+// Qt's own editing costs.
+SessionFigure FloorKeystrokes(int count) {
+    SessionFigure figure{"keystroke (floor)", {}, "the same into a plain QTableWidget", {}};
+    QWidget window;
+    window.resize(348, 344);
+    auto* table = new QTableWidget(16, 7, &window);
+    table->setGeometry(0, 32, 223, 275);
+    for (int row = 0; row < 16; ++row) {
+        for (int col = 0; col < 7; ++col)
+            table->setItem(row, col, new QTableWidgetItem(col == 0 ? "Speler" : "3"));
+    }
+    window.show();
+    bool ok = Active(&window);
+    table->setFocus();
+    const char keys[] = {'3', '1', '0'};
+    for (int i = 0; i < count && ok; ++i) {
+        QWidget* editor = QApplication::focusWidget();
+        if (editor && editor->parentWidget() == table->viewport())
+            QTest::keyClick(editor, Qt::Key_Return);
+        table->setCurrentCell(2 + (i / 6) % 14, 1 + i % 6);
+        Settle([] { return true; });
+        const int before = Paints->Of(table->viewport());
+        figure.milliseconds.push_back(
+            Timed([table, key = keys[i % 3]] { QTest::keyClick(table, key); },
+                  [table, before] { return PaintedSince(table->viewport(), before); }, &ok));
+    }
+    if (!ok)
+        figure.note = "the table did not repaint";
+    return figure;
+}
+
 SessionFigure SpinnerSteps(const Windows& w, int count) {
-    SessionFigure figure{"spinner step", {}, "matrix window open: all three grids rewritten"};
+    SessionFigure figure{"spinner step", {}, "matrix window open: all three grids rewritten", {}};
     QTest::mouseClick(w.Form1->BitBtn5, Qt::LeftButton); // "Printen matrix"
     w.Form1->activateWindow();
     bool ok = Active(w.Form1) && w.Form2->isVisible();
@@ -134,7 +168,7 @@ SessionFigure SpinnerSteps(const Windows& w, int count) {
 // A command of the main window that shows a report window, which "Terug" hides again.
 SessionFigure ReportCommand(const char* name, TBitBtn* command, TForm* report, TBitBtn* back,
                             TForm1* main, int count) {
-    SessionFigure figure{name, {}, "fill, show, first frame of the window"};
+    SessionFigure figure{name, {}, "fill, show, first frame of the window", {}};
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         const int before = Paints->Of(report);
@@ -150,7 +184,7 @@ SessionFigure ReportCommand(const char* name, TBitBtn* command, TForm* report, T
 }
 
 SessionFigure Calculate(const Windows& w, int count) {
-    SessionFigure figure{"Berekenen", {}, "save, standings, ranking order"};
+    SessionFigure figure{"Berekenen", {}, "save, standings, ranking order", {}};
     bool ok = true;
     for (int i = 0; i < count && ok; ++i)
         figure.milliseconds.push_back(
@@ -160,7 +194,7 @@ SessionFigure Calculate(const Windows& w, int count) {
 }
 
 SessionFigure Print(const Windows& w, int count, bool printerReady, int (*jobs)()) {
-    SessionFigure figure{"Print (ranglijst)", {}, "page drawn and the job handed to CUPS"};
+    SessionFigure figure{"Print (ranglijst)", {}, "page drawn and the job handed to CUPS", {}};
     if (!printerReady) {
         figure.note = "not measured: the benchmark's CUPS scheduler did not start";
         return figure;
@@ -199,9 +233,13 @@ std::vector<SessionFigure> MeasureSession(const SessionOptions& options, int (*j
 
     std::vector<SessionFigure> figures;
     if (!Active(w.Form1) || w.Form1->StringGrid1->Cell(0, 1).isEmpty()) {
-        figures.push_back({"session", {}, "not measured: the main window did not load the league"});
+        figures.push_back(
+            {"session", {}, "not measured: the main window did not load the league", {}});
     } else {
         figures.push_back(Keystrokes(w, options.keystrokes));
+        figures.back().floorMilliseconds = FloorKeystrokes(options.keystrokes).milliseconds;
+        w.Form1->activateWindow();
+        Active(w.Form1);
         figures.push_back(SpinnerSteps(w, options.spinnerSteps));
         figures.push_back(Calculate(w, options.commandRuns));
         figures.push_back(ReportCommand("Printen ranglijst", w.Form1->BitBtn2, w.Form3,

@@ -9,8 +9,9 @@
 
 struct SessionFigure {
     std::string name;
-    std::vector<double> milliseconds; // one per repetition
-    std::string note;                 // why it was not measured, or what it covers
+    std::vector<double> milliseconds;      // one per repetition
+    std::string note;                      // why it was not measured, or what it covers
+    std::vector<double> floorMilliseconds; // the same on a bare Qt table, where there is one
 };
 
 struct SessionOptions {

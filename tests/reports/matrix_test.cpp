@@ -1,6 +1,6 @@
-// The player matrix window: its fill from the record (every cell, the worked cases, codes
-// the program never writes), when it is filled (spinner, "Wis alle uitslagen",
-// activation; not typing, not "Printen matrix"), and showing it in place.
+// The player matrix window's fill beyond the cases of tests/windows: every cell of both
+// grids against a record holding every code, and when it is filled: by the spinner and
+// by "Wis alle uitslagen", not by typing and not by "Printen matrix".
 #include "programfixture.h"
 
 #include "bitbtn.h"
@@ -9,10 +9,8 @@
 #include "stringgrid.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 
 using namespace qordeclar;
@@ -82,83 +80,16 @@ TLeagueRecord RecordOf(const QByteArray& image) {
 class MatrixTest : public QObject {
     Q_OBJECT
 private slots:
-    void headersAndNewLeague();
     void everyCellFollowsTheRecord();
-    void workedCases_data();
-    void workedCases();
     void typedResultShowsAfterTheNextFillOnly();
     void clearingAllResultsRefills();
-    void shownInPlaceAndHiddenByTerugAndCloseBox();
 };
-
-void MatrixTest::headersAndNewLeague() {
-    TProgram program; // no data file: a new league
-    QVERIFY(program.Start());
-    const TForm2* form = program.Form2;
-    for (TStringGrid* grid : {form->StringGrid1, form->StringGrid2}) {
-        QCOMPARE(grid->Cell(0, 0), QString());
-        for (int col = 1; col < grid->ColCount(); ++col) {
-            QCOMPARE(grid->Cell(col, 0), (col - 1) % 6 < 3 ? QString("w") : QString("z"));
-        }
-    }
-    QCOMPARE(form->StringGrid1->ColCount(), 49);
-    QCOMPARE(form->StringGrid2->ColCount(), 43);
-    QCOMPARE(Difference(form, RecordOf(LeagueImage())), QString());
-    // Rows 9 to 15 of the upper grid and rows 1 to 8 of the lower one hold no "X".
-    for (int r = 1; r <= 15; ++r) {
-        TStringGrid* other = r <= 8 ? form->StringGrid2 : form->StringGrid1;
-        for (int col = 1; col < other->ColCount(); ++col) {
-            QCOMPARE(other->Cell(col, r), QString());
-        }
-    }
-}
 
 void MatrixTest::everyCellFollowsTheRecord() {
     const QByteArray image = Scattered();
     TProgram program(image);
     QVERIFY(program.Start());
     QCOMPARE(Difference(program.Form2, RecordOf(image)), QString());
-}
-
-void MatrixTest::workedCases_data() {
-    QTest::addColumn<int>("player");
-    QTest::addColumn<int>("opponent");
-    QTest::addColumn<int>("game");
-    QTest::addColumn<int>("code");
-    QTest::addColumn<int>("grid");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("col");
-    QTest::addColumn<QString>("text");
-    // Player 2 beat player 5 with White.
-    QTest::newRow("2 beat 5, winner's cell") << 2 << 5 << 1 << 3 << 1 << 2 << 25 << "3";
-    QTest::newRow("2 beat 5, loser's cell") << 2 << 5 << 1 << 3 << 1 << 5 << 10 << "0";
-    // A draw of players 12 and 3, game 6 for player 12 and so game 3 for player 3.
-    QTest::newRow("12 drew 3, player 12") << 12 << 3 << 6 << 1 << 1 << 12 << 18 << "1";
-    QTest::newRow("12 drew 3, player 3") << 12 << 3 << 6 << 1 << 2 << 3 << 21 << "1";
-    // Codes the program never writes, put into the file by other means.
-    QTest::newRow("stored 2") << 4 << 7 << 2 << 2 << 1 << 4 << 38 << "2";
-    QTest::newRow("stored 9") << 4 << 7 << 2 << 9 << 1 << 4 << 38 << "";
-    QTest::newRow("stored -1") << 14 << 9 << 5 << -1 << 2 << 14 << 5 << "-1";
-}
-
-void MatrixTest::workedCases() {
-    QFETCH(int, player);
-    QFETCH(int, opponent);
-    QFETCH(int, game);
-    QFETCH(int, code);
-    QFETCH(int, grid);
-    QFETCH(int, row);
-    QFETCH(int, col);
-    QFETCH(QString, text);
-    TProgram program(LeagueImage([&](TLeagueRecord& record) {
-        record.SetResult(player, opponent, game, code);
-        if (code == Lost || code == Drawn || code == Won) {
-            record.SetResult(opponent, player, MirrorGame(game), MirrorCode(code));
-        }
-    }));
-    QVERIFY(program.Start());
-    TStringGrid* shown = grid == 1 ? program.Form2->StringGrid1 : program.Form2->StringGrid2;
-    QCOMPARE(shown->Cell(col, row), text);
 }
 
 void MatrixTest::typedResultShowsAfterTheNextFillOnly() {
@@ -207,33 +138,6 @@ void MatrixTest::clearingAllResultsRefills() {
         }
     }
     QCOMPARE(Difference(program.Form2, cleared), QString());
-}
-
-void MatrixTest::shownInPlaceAndHiddenByTerugAndCloseBox() {
-    TProgram program;
-    QVERIFY(program.Start());
-    TForm1* main = program.Form1;
-    TForm2* form = program.Form2;
-    TProgram::Click(main->BitBtn5); // "Printen matrix"
-    QVERIFY(TProgram::WaitActive(form));
-    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(form->pos(),
-             desktop.topLeft() + QPoint((desktop.width() - 639) / 2, (desktop.height() - 487) / 2));
-    form->move(20, 25);
-    TProgram::Click(form->BitBtn2); // "Terug"
-    QVERIFY(!form->isVisible());
-    QVERIFY(TProgram::WaitActive(main));
-    TProgram::Click(main->BitBtn5);
-    QVERIFY(TProgram::WaitActive(form));
-    QCOMPARE(form->pos(), QPoint(20, 25));
-    form->move(30, 35);
-    form->close(); // the title bar's close box
-    QVERIFY(!form->isVisible());
-    QVERIFY(TProgram::WaitActive(main));
-    TProgram::Click(main->BitBtn5);
-    QCOMPARE(form->pos(), QPoint(30, 35));
-    // The grids keep their texts while hidden.
-    QCOMPARE(form->StringGrid1->Cell(1, 1), QString("X"));
 }
 
 QTEST_MAIN(MatrixTest)

@@ -40,6 +40,10 @@ public:
     void SetFixedColor(const QColor& color); // column 0 and row 0
     void SetFontColor(const QColor& color);
     void SetEditing(bool editing) { Editing_ = editing; }
+    // A block of data cells can be selected by dragging or with Shift and the arrows.
+    void SetRangeSelect(bool range) {
+        setSelectionMode(range ? ContiguousSelection : SingleSelection);
+    }
     // Tab and Shift+Tab move the current cell instead of the focus.
     void SetTabs(bool tabs) { setTabKeyNavigation(tabs); }
     // Disabled grids take no input but are drawn in their own colours, not greyed.

@@ -80,6 +80,7 @@ TForm1::TForm1(TLeague& league, QWidget* parent) : TForm(parent), League(league)
     StringGrid1->SetFontColor(clMaroon);
     StringGrid1->SetEditing(true);
     StringGrid1->SetTabs(true);
+    StringGrid1->SetRangeSelect(true);
     StringGrid1->OnSetEditText = [this](int, int, const QString&) { StringGrid1SetEditText(); };
 
     Edit1 = new TEdit(this);

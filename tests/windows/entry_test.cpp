@@ -52,6 +52,7 @@ private slots:
     void openEditorTakesRewrittenText();
     void tabWrapsInsideGrid();
     void onlyDataCellsBecomeCurrent();
+    void rangeOfDataCells();
     void names_data();
     void names();
     void nameFieldHasNoLengthLimit();
@@ -273,6 +274,25 @@ void EntryTest::onlyDataCellsBecomeCurrent() {
     TProgram::Key(Qt::Key_Up);
     TProgram::Key(Qt::Key_Up);
     QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(1, 1));
+}
+
+void EntryTest::rangeOfDataCells() {
+    TProgram program;
+    QVERIFY(program.Start());
+    TStringGrid* grid = program.Form1->StringGrid1;
+    TProgram::ClickCell(grid, 2, 2);
+    TProgram::Key(Qt::Key_Right, Qt::ShiftModifier);
+    TProgram::Key(Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(grid->selectedItems().size(), 4);
+    // Extending towards the fixed cells stops at the first data column and row.
+    TProgram::Key(Qt::Key_Left, Qt::ShiftModifier);
+    TProgram::Key(Qt::Key_Left, Qt::ShiftModifier);
+    TProgram::Key(Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(1, 3));
+    for (const QTableWidgetItem* item : grid->selectedItems()) {
+        QVERIFY(item->column() >= 1 && item->row() >= 1);
+    }
+    QCOMPARE(grid->selectedItems().size(), 4);
 }
 
 void EntryTest::names_data() {

@@ -33,9 +33,18 @@ void TBitBtn::SetGlyph(const QString& resourcePath) {
     }
     const int side = both.height();
     QIcon icon;
-    icon.addPixmap(TransparentPixmap(both.copy(0, 0, side, side)), QIcon::Normal);
-    if (both.width() >= 2 * side) {
-        icon.addPixmap(TransparentPixmap(both.copy(side, 0, side, side)), QIcon::Disabled);
+    // Besides the picture itself, copies with every pixel doubled and tripled: on a
+    // screen scaled by 2 or 3 the icon takes those, where Qt would otherwise smooth the
+    // 16 by 16 picture into a blur.
+    for (const int scale : {1, 2, 3}) {
+        const auto image = [&](int left) {
+            return both.copy(left, 0, side, side)
+                .scaled(side * scale, side * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        };
+        icon.addPixmap(TransparentPixmap(image(0)), QIcon::Normal);
+        if (both.width() >= 2 * side) {
+            icon.addPixmap(TransparentPixmap(image(side)), QIcon::Disabled);
+        }
     }
     setIcon(icon);
 }

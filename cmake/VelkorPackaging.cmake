@@ -1,6 +1,6 @@
 # The Debian package: `cpack -G DEB` in the build folder makes velkor_<version>_<arch>.deb
 # from the install rules. dpkg-shlibdeps (dpkg-dev) works out the Qt 6 libraries the
-# program links; the fonts are named here because nothing links them.
+# program links; the fonts and libcups are named here because nothing links them.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velkor)
 set(CPACK_PACKAGE_VENDOR "The velkor developers")
@@ -15,7 +15,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# libcups2 is opened at run time (toolkit/formprint.cpp), so shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libcups2")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client")
 
 include(CPack)

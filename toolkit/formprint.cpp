@@ -15,24 +15,60 @@
 #include <cups/cups.h>
 
 #include <cstring>
+#include <dlfcn.h>
 
 namespace {
 
 const QWidget* WindowBeingPrinted = nullptr;
 
+// libcups is opened at the first print rather than linked: linked, it would load some
+// twenty libraries (TLS, Kerberos, Avahi) before the first window shows. By the time it
+// is needed Qt's print support has loaded it already, so this finds that same library,
+// with the state cupsLastError() reads.
+struct TCups {
+    decltype(&cupsGetNamedDest) GetNamedDest = nullptr;
+    decltype(&cupsGetOption) GetOption = nullptr;
+    decltype(&cupsFreeDests) FreeDests = nullptr;
+    decltype(&cupsLastError) LastError = nullptr;
+};
+
+template <class F> void Resolve(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+}
+
+// Null when libcups cannot be opened; then Qt cannot print either.
+const TCups* Cups() {
+    static const TCups cups = [] {
+        TCups found;
+        if (void* library = dlopen("libcups.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+            Resolve(library, "cupsGetNamedDest", found.GetNamedDest);
+            Resolve(library, "cupsGetOption", found.GetOption);
+            Resolve(library, "cupsFreeDests", found.FreeDests);
+            Resolve(library, "cupsLastError", found.LastError);
+        }
+        return found;
+    }();
+    const bool complete = cups.GetNamedDest && cups.GetOption && cups.FreeDests && cups.LastError;
+    return complete ? &cups : nullptr;
+}
+
 // Whether the scheduler knows the destination and accepts jobs for it.
 bool DestinationTakesJobs(const QString& printerName) {
     const QByteArray name = printerName.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
     const QByteArray instance = printerName.section(QLatin1Char('/'), 1).toLocal8Bit();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
-                                         instance.isEmpty() ? nullptr : instance.constData());
+    const TCups* cups = Cups();
+    if (!cups) {
+        return false;
+    }
+    cups_dest_t* dest = cups->GetNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
+                                           instance.isEmpty() ? nullptr : instance.constData());
     if (!dest) {
         return false;
     }
     const char* accepting =
-        cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+        cups->GetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
     const bool takesJobs = !accepting || std::strcmp(accepting, "false") != 0;
-    cupsFreeDests(1, dest);
+    cups->FreeDests(1, dest);
     return takesJobs;
 }
 
@@ -71,7 +107,7 @@ void PrintClientArea(TForm& window) {
     painter.drawImage(target, image);
     // The job is handed to the scheduler here; Qt ignores a refusal, libcups keeps it.
     painter.end();
-    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    if (Cups()->LastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
         throw EPrinter(PrinterNotValidMessage);
     }
 }

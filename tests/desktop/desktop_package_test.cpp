@@ -75,7 +75,7 @@ void DesktopPackageTest::namesThePackage() {
 void DesktopPackageTest::dependsOn_data() {
     QTest::addColumn<QString>("name");
     for (const char* name : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
-                             "libstdc++6", "libc6", "fonts-liberation"})
+                             "libstdc++6", "libc6", "fonts-liberation", "libcups2"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     QDir::setCurrent(league.path());
     const std::vector<SessionFigure> session = MeasureSession(options, &JobCount);
 
-    std::printf("\n| %-28s | %-24s | %-20s | %-6s | %-10s |\n", "GUI figure", "velkor", "floor",
+    std::printf("\n| %-28s | %-26s | %-26s | %-6s | %-10s |\n", "GUI figure", "velkor", "floor",
                 "ratio", "target");
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(28, '-').c_str(),
                 std::string(28, '-').c_str(), std::string(8, '-').c_str(),

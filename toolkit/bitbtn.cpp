@@ -4,7 +4,6 @@
 
 #include "application.h"
 
-#include <QBitmap>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -17,11 +16,21 @@ TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
 
 namespace {
 
-QPixmap TransparentPixmap(const QImage& image) {
-    QPixmap pixmap = QPixmap::fromImage(image);
+// The picture with the colour of its lower-left pixel made transparent. An alpha
+// channel rather than a QBitmap mask: setting masks cost more than the rest of start-up's
+// picture work together.
+QImage Transparent(const QImage& picture) {
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb transparent = image.pixel(0, image.height() - 1);
-    pixmap.setMask(QBitmap::fromImage(image.createMaskFromColor(transparent, Qt::MaskInColor)));
-    return pixmap;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] == transparent) {
+                line[x] = 0;
+            }
+        }
+    }
+    return image;
 }
 
 } // namespace
@@ -33,18 +42,21 @@ void TBitBtn::SetGlyph(const QString& resourcePath) {
     }
     const int side = both.height();
     QIcon icon;
-    // Besides the picture itself, copies with every pixel doubled and tripled: on a
-    // screen scaled by 2 or 3 the icon takes those, where Qt would otherwise smooth the
-    // 16 by 16 picture into a blur.
-    for (const int scale : {1, 2, 3}) {
-        const auto image = [&](int left) {
-            return both.copy(left, 0, side, side)
-                .scaled(side * scale, side * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        };
-        icon.addPixmap(TransparentPixmap(image(0)), QIcon::Normal);
-        if (both.width() >= 2 * side) {
-            icon.addPixmap(TransparentPixmap(image(side)), QIcon::Disabled);
+    const auto add = [&](int left, QIcon::Mode mode) {
+        const QImage picture = Transparent(both.copy(left, 0, side, side));
+        // Besides the picture itself, copies with every pixel doubled and tripled: on a
+        // screen scaled by 2 or 3 the icon takes those, where Qt would otherwise smooth the
+        // 16 by 16 picture into a blur.
+        for (const int scale : {1, 2, 3}) {
+            icon.addPixmap(
+                QPixmap::fromImage(picture.scaled(side * scale, side * scale, Qt::IgnoreAspectRatio,
+                                                  Qt::FastTransformation)),
+                mode);
         }
+    };
+    add(0, QIcon::Normal);
+    if (both.width() >= 2 * side) {
+        add(side, QIcon::Disabled);
     }
     setIcon(icon);
 }

@@ -34,7 +34,11 @@ bool WriteFile(const QString& path, const QString& text) {
 
 } // namespace
 
-CupsScheduler::CupsScheduler() : Folder_(QDir::tempPath() + "/velkor-cups-XXXXXX") {}
+// Qt gives an empty temporary folder when TMPDIR names none; the scheduler's folder then
+// goes to /tmp rather than the file system's root.
+CupsScheduler::CupsScheduler()
+    : Folder_((QDir::tempPath().isEmpty() ? QString("/tmp") : QDir::tempPath()) +
+              "/velkor-cups-XXXXXX") {}
 
 CupsScheduler::~CupsScheduler() {
     Stop();

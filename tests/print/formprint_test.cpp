@@ -156,7 +156,11 @@ void FormPrintTest::printsOnePageOfTheWhiteWindowAtItsScreenSize() {
     const QRect rowInside = row.adjusted(1, 1, -2, -2);
     QCOMPARE(NonWhite(Window->grab().toImage(), rowInside), rowInside.width() * rowInside.height());
 
-    QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
+    {
+        ErrorBoxCatcher unexpected; // a box would otherwise wait for ever
+        QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
+        QVERIFY2(!unexpected.Caught(), qPrintable(unexpected.Text()));
+    }
 
     QCOMPARE(Scheduler.JobCount(), jobsBefore + 1);
     const QStringList documents = Scheduler.SpooledDocuments();
@@ -204,7 +208,11 @@ void FormPrintTest::eachClickPrintsOneJob() {
     const int jobsBefore = Scheduler.JobCount();
     const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
     for (int click = 1; click <= 3; ++click) {
-        QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
+        {
+            ErrorBoxCatcher unexpected; // a box would otherwise wait for ever
+            QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
+            QVERIFY2(!unexpected.Caught(), qPrintable(unexpected.Text()));
+        }
         QCOMPARE(Scheduler.JobCount(), jobsBefore + click);
         const QStringList documents = Scheduler.SpooledDocuments();
         QCOMPARE(documents.size(), documentsBefore + click);
@@ -241,7 +249,11 @@ void FormPrintTest::handOverRunsNoEventsWhilePrinting() {
     };
     window.installEventFilter(&watch);
     const int jobsBefore = Scheduler.JobCount();
-    QTest::mouseClick(window.PrintButton, Qt::LeftButton);
+    {
+        ErrorBoxCatcher unexpected; // a box would otherwise wait for ever
+        QTest::mouseClick(window.PrintButton, Qt::LeftButton);
+        QVERIFY2(!unexpected.Caught(), qPrintable(unexpected.Text()));
+    }
     window.removeEventFilter(&watch);
     QVERIFY(queued);
     QCOMPARE(Scheduler.JobCount(), jobsBefore + 1);

@@ -90,8 +90,10 @@ void WindowPrintTest::cleanupTestCase() {
 bool WindowPrintTest::PrintOnePage(TForm* window, QWidget* printButton, QImage* page) {
     const int jobsBefore = Scheduler.JobCount();
     const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
+    ErrorBoxCatcher unexpected; // a box would otherwise wait for ever
     QTest::mouseClick(printButton, Qt::LeftButton);
     [&] {
+        QVERIFY2(!unexpected.Caught(), qPrintable(unexpected.Text()));
         QCOMPARE(Scheduler.JobCount(), jobsBefore + 1);
         const QStringList documents = Scheduler.SpooledDocuments();
         QCOMPARE(documents.size(), documentsBefore + 1);

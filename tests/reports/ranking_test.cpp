@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QScreen>
 #include <QTest>
 
@@ -71,6 +72,7 @@ private slots:
     void placeNumbersBeforeAnyCalculation();
     void rankingAfterCalculationInItsOrder();
     void resultsAfterTheLastCalculationAreNotShown();
+    void hundredPointsAndMoreShowWhole();
     void openWindowIsRefilledInPlaceAndComesToTheFront();
     void closingHidesAndFreeLinesKeepTheirText();
 };
@@ -250,6 +252,27 @@ void RankingTest::resultsAfterTheLastCalculationAreNotShown() {
     TProgram::Click(main->BitBtn2); // "Printen ranglijst", no "Berekenen" in between
     QCOMPARE(Row(program.Form3, 2), QStringList({" 2", "Chantal Bakker", " 3", " 0", " 3", " 0",
                                                  " 3", " 0", " 3", "1000"}));
+}
+
+// 84 games won: 252 points, shown whole and within the points column.
+void RankingTest::hundredPointsAndMoreShowWhole() {
+    TProgram program(LeagueImage([](TLeagueRecord& record) {
+        record.SetName(1, "Winnaar");
+        for (int o = 2; o <= MaxPlayers; ++o) {
+            for (int g = 1; g <= GamesPerPair; ++g) {
+                record.SetResult(1, o, g, Won);
+                record.SetResult(o, 1, MirrorGame(g), Lost);
+            }
+        }
+    }));
+    QVERIFY(program.Start());
+    TProgram::Click(program.Form1->BitBtn1);
+    TProgram::Click(program.Form1->BitBtn2);
+    TForm3* form = program.Form3;
+    QCOMPARE(Row(form, 1),
+             QStringList({" 1", "Winnaar", "84", "42", "42", "84", " 0", " 0", "252", "3000"}));
+    const QFontMetrics metrics(form->ListBox10->font());
+    QVERIFY(2 + metrics.horizontalAdvance("252") <= form->ListBox10->width());
 }
 
 void RankingTest::openWindowIsRefilledInPlaceAndComesToTheFront() {

@@ -1,7 +1,8 @@
 // Fuzz target: arbitrary bytes as "qordata.dat", taken through open, load, save and
 // close. A file of a whole record or more comes back as its first 5,792 bytes; a
-// shorter one is refused with "Read beyond end of file" and left as it was. Nothing
-// crashes, no memory and no file handle is left behind, no temporary file stays.
+// shorter one is refused with "Read beyond end of file" and left as it was. Names come
+// back from the screen unchanged. Nothing crashes, no memory and no file handle is left
+// behind, no temporary file stays.
 #include "qordeclar.h"
 
 #include <dirent.h>
@@ -144,6 +145,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              data),
                   "the record is not the file's first 5,792 bytes");
             CheckAccessors(league.LeagueRecord, data);
+            // Showing a player puts his name on screen and stores it back from there:
+            // whatever bytes it holds, that changes nothing.
+            for (int p = 1; p <= MaxPlayers; ++p) {
+                const std::string name = league.LeagueRecord.Name(p);
+                const std::string back = UnicodeToWin1252(Win1252ToUnicode(name));
+                Check(back == name, "a name does not come back from the screen");
+                league.LeagueRecord.SetName(p, back);
+            }
+            Check(!league.HasUnsavedChanges(), "storing the shown names changed the record");
             SaveRecord(league);
             const std::vector<std::uint8_t> after = ReadWholeFile();
             Check(after.size() == static_cast<std::size_t>(RecordSize),

@@ -111,14 +111,18 @@ public:
         painter->setPen(fixed ? clBlack : line);
         painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
         painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        painter->setClipRect(cell);
-        painter->setFont(Grid->font());
-        painter->setPen(selected
-                            ? Grid->palette().color(QPalette::Active, QPalette::HighlightedText)
-                            : Grid->FontColor_);
-        painter->drawText(cell.adjusted(2, 2, 0, 0),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (!text.isEmpty()) {
+            painter->setClipRect(cell);
+            painter->setFont(Grid->font());
+            painter->setPen(selected
+                                ? Grid->palette().color(QPalette::Active, QPalette::HighlightedText)
+                                : Grid->FontColor_);
+            // Drawn at its baseline: the rectangle form lays the text out first, which cost
+            // most of the time of a report window's first frame with its thousand cells.
+            painter->drawText(
+                QPointF(cell.left() + 2, cell.top() + 2 + painter->fontMetrics().ascent()), text);
+        }
         painter->restore();
     }
 

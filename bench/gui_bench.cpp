@@ -1,7 +1,8 @@
 // The GUI benchmark: velkor against the floor (a bare Qt window of the same size with
 // one plain 16 by 7 table), and the latency of typing, the spinner and the commands.
 // Prints one table. Options: --runs N (start-ups of each program, default 30),
-// --keys N (keystrokes, default 3000).
+// --keys N (keystrokes, default 3000), --steps N (spinner steps, default 1000),
+// --commands N (runs of each command, default 100).
 //
 // Start-up runs `velkor_frame` (velkor.cpp with first_frame.cpp linked in) and `floor`
 // from this program's folder, alternately, each in a folder holding a full league, from
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
     const int runs = IntOption(argc, argv, "--runs", 30);
     SessionOptions options;
     options.keystrokes = IntOption(argc, argv, "--keys", 3000);
+    options.spinnerSteps = IntOption(argc, argv, "--steps", 1000);
+    options.commandRuns = IntOption(argc, argv, "--commands", 100);
 
     QTemporaryDir league;
     if (!league.isValid() || !WriteSampleLeague(league.path().toStdString())) {

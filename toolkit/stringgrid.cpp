@@ -8,11 +8,13 @@
 #include "formprint.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 #include <limits>
@@ -118,16 +120,34 @@ public:
             painter->setPen(selected
                                 ? Grid->palette().color(QPalette::Active, QPalette::HighlightedText)
                                 : Grid->FontColor_);
-            // Drawn at its baseline: the rectangle form lays the text out first, which cost
-            // most of the time of a report window's first frame with its thousand cells.
-            painter->drawText(
-                QPointF(cell.left() + 2, cell.top() + 2 + painter->fontMetrics().ascent()), text);
+            painter->drawStaticText(QPointF(cell.left() + 2, cell.top() + 2),
+                                    Shaped(text, Grid->font()));
         }
         painter->restore();
     }
 
 private:
+    // The cell texts laid out once: a grid shows few different texts (results, "X",
+    // headers, names), and laying each one out anew at every repaint cost most of a
+    // report window's first frame and of the main grid's repaint after a keystroke.
+    const QStaticText& Shaped(const QString& text, const QFont& font) const {
+        if (font != ShapedFont || Shapes.size() > 1000) {
+            Shapes.clear();
+            ShapedFont = font;
+        }
+        auto shaped = Shapes.find(text);
+        if (shaped == Shapes.end()) {
+            QStaticText laidOut(text);
+            laidOut.setTextFormat(Qt::PlainText);
+            laidOut.prepare(QTransform(), font);
+            shaped = Shapes.insert(text, laidOut);
+        }
+        return *shaped;
+    }
+
     TStringGrid* Grid;
+    mutable QHash<QString, QStaticText> Shapes;
+    mutable QFont ShapedFont;
 };
 
 TStringGrid::TStringGrid(QWidget* parent)

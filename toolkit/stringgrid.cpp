@@ -433,6 +433,34 @@ QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers) 
     return model()->index(row, col);
 }
 
+namespace {
+
+// Runs an item view's focus handler without the repaint of the whole grid that it asks
+// for: the editor takes the focus at every typed character and gives it back when it
+// closes, and those repaints were most of a keystroke's time. A current cell the handler
+// sets on the way is still repainted.
+template <class Handler> void WithoutWholeRepaint(TStringGrid* grid, Handler handler) {
+    QWidget* viewport = grid->viewport();
+    const bool disabled = viewport->testAttribute(Qt::WA_UpdatesDisabled);
+    const QModelIndex current = grid->currentIndex();
+    viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
+    handler();
+    viewport->setAttribute(Qt::WA_UpdatesDisabled, disabled);
+    if (grid->currentIndex() != current) {
+        viewport->update(grid->visualRect(grid->currentIndex()));
+    }
+}
+
+} // namespace
+
+void TStringGrid::focusInEvent(QFocusEvent* event) {
+    WithoutWholeRepaint(this, [this, event] { QTableWidget::focusInEvent(event); });
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent* event) {
+    WithoutWholeRepaint(this, [this, event] { QTableWidget::focusOutEvent(event); });
+}
+
 bool TStringGrid::focusNextPrevChild(bool next) {
     if (isEnabled() && tabKeyNavigation()) {
         QKeyEvent event(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);

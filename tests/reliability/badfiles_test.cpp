@@ -38,6 +38,8 @@ enum class After {
     LinkToSaved, // the link unchanged, its target holding the loaded league
     LinkToNew,   // the link unchanged, a new league created where it pointed
     Created,     // a new league in a data file that was not there
+    Pipe,        // the named pipe, still a named pipe
+    LinkLoop,    // the link that points at itself, unchanged
 };
 
 struct BadFile {
@@ -204,6 +206,19 @@ const std::vector<BadFile>& Cases() {
          },
          Denied, true, After::Created, Denied, writable},
         {"a read-only file", [] { return Make(Sample(), 0444); }, Denied, false, After::Same},
+        // Opens as a file would, but cannot be read from a position: no wait for a writer.
+        {"a named pipe",
+         [] {
+             ::mkfifo(DataFileName, 0644);
+             return QByteArray();
+         },
+         QStringLiteral("I/O error 1117."), false, After::Pipe},
+        {"a symbolic link to itself",
+         [] {
+             QFile::link(DataFile, DataFile);
+             return QByteArray();
+         },
+         QStringLiteral("I/O error 1117."), false, After::LinkLoop},
         {"a file in a folder that cannot be written",
          [] {
              const QByteArray bytes = Make(Sample());
@@ -327,6 +342,16 @@ void BadFilesTest::damagedFile() {
     case After::LinkToNew:
         QVERIFY(IsLink(DataFile));
         QCOMPARE(ReadFileBytes(c.NewFile), InitialisedImage());
+        break;
+    case After::Pipe: {
+        struct stat status {};
+        QVERIFY(::lstat(DataFileName, &status) == 0 && S_ISFIFO(status.st_mode));
+        break;
+    }
+    case After::LinkLoop:
+        QVERIFY(IsLink(DataFile));
+        QCOMPARE(QFile::encodeName(QFile::symLinkTarget(DataFile)),
+                 QFile::encodeName(folder.Path() + u'/' + DataFile));
         break;
     case After::Created:
         QVERIFY(!IsLink(DataFile));

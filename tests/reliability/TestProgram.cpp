@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
 
 TestProgram::TestProgram()
     : League_(std::make_unique<qordeclar::TLeague>()),
@@ -24,11 +23,6 @@ TestProgram::~TestProgram() {
     // The windows go with the application object, before the league they refer to.
     Application_.reset();
     League_.reset();
-    // Ending the program leaves Qt's "quit now" mark set, and with it every later event
-    // loop, a message box's among them, would return at once; the next test starts a new
-    // program in this process, so one short run of the application loop clears the mark.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
 }
 
 bool TestProgram::Start() {

@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QPalette>
 
+#include <algorithm>
+
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {
     setAutoFillBackground(false);
     setTextFormat(Qt::PlainText);
@@ -34,13 +36,41 @@ void TLabel::SetCaption(const QString& caption) {
     move(at);
 }
 
+// A label of a hidden window is fitted when it is first shown: each stretch tried costs a
+// font of its own, and loading those for the report windows slowed the program's start.
+void TLabel::showEvent(QShowEvent* event) {
+    if (FitPending_) {
+        FitPending_ = false;
+        FitCaption();
+    }
+    QLabel::showEvent(event);
+}
+
 void TLabel::FitCaption() {
+    if (!isVisible()) {
+        FitPending_ = true;
+        return;
+    }
     QFont condensed = font();
-    for (int stretch = 100; stretch >= 50; stretch -= 2) {
-        condensed.setStretch(stretch);
-        if (QFontMetrics(condensed).horizontalAdvance(text()) <= DesignWidth_) {
-            break;
+    condensed.setStretch(100);
+    const int natural = QFontMetrics(condensed).horizontalAdvance(text());
+    if (natural > DesignWidth_) {
+        // The widest even step that fits, searched from the proportional estimate rather
+        // than from 100 down, for the same reason.
+        const auto fits = [&](int stretch) {
+            QFont font = condensed;
+            font.setStretch(stretch);
+            return QFontMetrics(font).horizontalAdvance(text()) <= DesignWidth_;
+        };
+        const int estimate = 100 * DesignWidth_ / natural;
+        int stretch = std::clamp(estimate - estimate % 2, 50, 100);
+        while (stretch > 50 && !fits(stretch)) {
+            stretch -= 2;
         }
+        while (stretch < 100 && fits(stretch + 2)) {
+            stretch += 2;
+        }
+        condensed.setStretch(stretch);
     }
     setFont(condensed);
 }

@@ -18,7 +18,11 @@ public:
     QString Caption() const { return text(); }
     void SetFontColor(const QColor& color);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void FitCaption();
+    bool FitPending_ = false;
     int DesignWidth_ = 0;
 };

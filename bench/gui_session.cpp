@@ -127,9 +127,7 @@ SessionFigure FloorKeystrokes(int count) {
     table->setFocus();
     const char keys[] = {'3', '1', '0'};
     for (int i = 0; i < count && ok; ++i) {
-        QWidget* editor = QApplication::focusWidget();
-        if (editor && editor->parentWidget() == table->viewport())
-            QTest::keyClick(editor, Qt::Key_Return);
+        // Moving the current cell closes an open editor, as it does for the user.
         table->setCurrentCell(2 + (i / 6) % 14, 1 + i % 6);
         Settle([] { return true; });
         const int before = Paints->Of(table->viewport());

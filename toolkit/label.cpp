@@ -51,16 +51,19 @@ void TLabel::FitCaption() {
         FitPending_ = true;
         return;
     }
-    QFont condensed = font();
-    condensed.setStretch(100);
+    // Unstretched means no stretch set rather than 100, which would be a font of its own.
+    const auto stretched = [this](int stretch) {
+        QFont font = this->font();
+        font.setStretch(stretch == 100 ? int(QFont::AnyStretch) : stretch);
+        return font;
+    };
+    QFont condensed = stretched(100);
     const int natural = QFontMetrics(condensed).horizontalAdvance(text());
     if (natural > DesignWidth_) {
         // The widest even step that fits, searched from the proportional estimate rather
         // than from 100 down, for the same reason.
         const auto fits = [&](int stretch) {
-            QFont font = condensed;
-            font.setStretch(stretch);
-            return QFontMetrics(font).horizontalAdvance(text()) <= DesignWidth_;
+            return QFontMetrics(stretched(stretch)).horizontalAdvance(text()) <= DesignWidth_;
         };
         const int estimate = 100 * DesignWidth_ / natural;
         int stretch = std::clamp(estimate - estimate % 2, 50, 100);
@@ -70,7 +73,7 @@ void TLabel::FitCaption() {
         while (stretch < 100 && fits(stretch + 2)) {
             stretch += 2;
         }
-        condensed.setStretch(stretch);
+        condensed = stretched(stretch);
     }
     setFont(condensed);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -200,5 +201,16 @@ void SortRanking(TRankColumn& RankAverage, TRankColumn& RankGames, TRankColumn& 
                  std::int32_t lo, std::int32_t hi);
 // SortRanking over rows 1 to 15 of the league's table.
 void SortRanking(TLeague& league);
+
+// ---------------------------------------------------------------------------
+// Result entry
+
+// The result scan: every data cell of the main grid, rows 1 to 15 but the selected
+// player s's own, stores the pair (Results[r][s][c], Results[s][r][MirrorGame(c)]) its
+// text stands for: empty or one blank -> not played; a text TextToInt reads as 0, 1 or
+// 3 -> that code and its mirror (any text that is no number counts as 0); any other
+// number stores nothing. `cellText(c, r)` gives the cell's Windows-1252 text.
+void ScanResultTexts(TLeagueRecord& record, int s,
+                     const std::function<std::string(int c, int r)>& cellText);
 
 } // namespace qordeclar

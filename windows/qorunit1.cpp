@@ -224,30 +224,8 @@ void TForm1::BitBtn4Click() {
 // Result and name entry, the spinner
 
 void TForm1::StringGrid1SetEditText() {
-    const int s = League.SelectedPlayer;
-    if (s < 1 || s > MaxPlayers) {
-        return;
-    }
-    TLeagueRecord& record = League.LeagueRecord;
-    for (int r = 1; r <= MaxPlayers; ++r) {
-        if (r == s) {
-            continue;
-        }
-        for (int c = 1; c <= GamesPerPair; ++c) {
-            const std::string text = FromScreen(StringGrid1->Cell(c, r));
-            ResultCode code;
-            if (text.empty() || text == " ") {
-                code = NotPlayed;
-            } else {
-                code = TextToInt(text);
-                if (code != Lost && code != Drawn && code != Won) {
-                    continue;
-                }
-            }
-            record.SetResult(r, s, c, code);
-            record.SetResult(s, r, MirrorGame(c), MirrorCode(code));
-        }
-    }
+    ScanResultTexts(League.LeagueRecord, League.SelectedPlayer,
+                    [this](int c, int r) { return FromScreen(StringGrid1->Cell(c, r)); });
 }
 
 void TForm1::Edit1Change() {

@@ -21,29 +21,6 @@ namespace {
 
 using CellTexts = std::array<std::array<std::string, GamesPerPair>, MaxPlayers>;
 
-// The result scan of the main window over the grid's data cells (rows and columns from
-// 1), with the selected player's own row left out. It lives here because the league has
-// no shared function for it yet; the window and this target should call one.
-void ScanResults(TLeagueRecord& record, int s, const CellTexts& cells) {
-    for (int r = 1; r <= MaxPlayers; ++r) {
-        if (r == s)
-            continue;
-        for (int c = 1; c <= GamesPerPair; ++c) {
-            const std::string& text = cells[r - 1][c - 1];
-            ResultCode code;
-            if (text.empty() || text == " ") {
-                code = NotPlayed;
-            } else {
-                code = TextToInt(text);
-                if (code != Lost && code != Drawn && code != Won)
-                    continue;
-            }
-            record.SetResult(r, s, c, code);
-            record.SetResult(s, r, MirrorGame(c), MirrorCode(code));
-        }
-    }
-}
-
 [[noreturn]] void Fail(const char* what, int a, int b, int c) {
     std::fprintf(stderr, "scan: %s (%d, %d, %d)\n", what, a, b, c);
     std::abort();
@@ -240,7 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             text = input.ConsumeRandomLengthString(40);
 
     const TLeagueRecord before = league.LeagueRecord;
-    ScanResults(league.LeagueRecord, s, cells);
+    ScanResultTexts(league.LeagueRecord, s, [&cells](int c, int r) { return cells[r - 1][c - 1]; });
     CheckScan(before, league.LeagueRecord, s, cells);
 
     CalculateStandings(league);

@@ -4,8 +4,8 @@
 // shows the standard error box. Runs on a plain window of the toolkit, so that it
 // depends on no report window.
 #include "CupsScheduler.h"
-#include "ErrorBoxCatcher.h"
 #include "PrintedPage.h"
+#include "programfixture.h"
 
 #include "application.h"
 #include "bitbtn.h"
@@ -23,7 +23,6 @@
 #include <memory>
 
 using namespace printtest;
-using reporttest::ErrorBoxCatcher;
 
 namespace {
 
@@ -157,9 +156,9 @@ void FormPrintTest::printsOnePageOfTheWhiteWindowAtItsScreenSize() {
     QCOMPARE(NonWhite(Window->grab().toImage(), rowInside), rowInside.width() * rowInside.height());
 
     {
-        ErrorBoxCatcher unexpected; // a box would otherwise wait for ever
+        TBoxAnswerer unexpected(TBoxAnswerer::PressReturn()); // a box would otherwise wait for ever
         QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
-        QVERIFY2(!unexpected.Caught(), qPrintable(unexpected.Text()));
+        QVERIFY2(unexpected.Seen.isEmpty(), qPrintable(unexpected.FirstText()));
     }
 
     QCOMPARE(Scheduler.JobCount(), jobsBefore + 1);
@@ -209,9 +208,10 @@ void FormPrintTest::eachClickPrintsOneJob() {
     const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
     for (int click = 1; click <= 3; ++click) {
         {
-            ErrorBoxCatcher unexpected; // a box would otherwise wait for ever
+            TBoxAnswerer unexpected(
+                TBoxAnswerer::PressReturn()); // a box would otherwise wait for ever
             QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
-            QVERIFY2(!unexpected.Caught(), qPrintable(unexpected.Text()));
+            QVERIFY2(unexpected.Seen.isEmpty(), qPrintable(unexpected.FirstText()));
         }
         QCOMPARE(Scheduler.JobCount(), jobsBefore + click);
         const QStringList documents = Scheduler.SpooledDocuments();
@@ -250,9 +250,9 @@ void FormPrintTest::handOverRunsNoEventsWhilePrinting() {
     window.installEventFilter(&watch);
     const int jobsBefore = Scheduler.JobCount();
     {
-        ErrorBoxCatcher unexpected; // a box would otherwise wait for ever
+        TBoxAnswerer unexpected(TBoxAnswerer::PressReturn()); // a box would otherwise wait for ever
         QTest::mouseClick(window.PrintButton, Qt::LeftButton);
-        QVERIFY2(!unexpected.Caught(), qPrintable(unexpected.Text()));
+        QVERIFY2(unexpected.Seen.isEmpty(), qPrintable(unexpected.FirstText()));
     }
     window.removeEventFilter(&watch);
     QVERIFY(queued);
@@ -312,17 +312,17 @@ void FormPrintTest::refusedPrintShowsTheErrorBoxAndRestoresTheWindow() {
     const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
 
     bool restoredWhileShown = false;
-    ErrorBoxCatcher box([&] {
+    TBoxAnswerer box(TBoxAnswerer::PressReturn([&] {
         restoredWhileShown = window.Color() == clSilver && window.PrintButton->isVisible() &&
                              window.BackButton->isVisible();
-    });
+    }));
     QTest::mouseClick(window.PrintButton, Qt::LeftButton);
 
-    QVERIFY(box.Caught());
+    QVERIFY(!box.Seen.isEmpty());
     QCOMPARE(deleted, refusal == Refusal::DeletedWhilePrinting);
-    QCOMPARE(box.Text(), text);
-    QCOMPARE(box.Title(), Application().Title());
-    QCOMPARE(box.Icon(), QMessageBox::Critical);
+    QCOMPARE(box.Seen.front().Text, text);
+    QCOMPARE(box.Seen.front().Title, Application().Title());
+    QCOMPARE(box.Seen.front().Icon, QMessageBox::Critical);
     QVERIFY(restoredWhileShown);
     QCOMPARE(window.Color(), clSilver);
     QVERIFY(window.PrintButton->isVisible());

@@ -2,7 +2,6 @@
 // page holds the window's white image at its on-screen size, without buttons, selection
 // or greyed grids, with what the user typed; the windows come back in their colours.
 #include "CupsScheduler.h"
-#include "ErrorBoxCatcher.h"
 #include "PrintedPage.h"
 #include "programfixture.h"
 
@@ -21,7 +20,6 @@
 
 using namespace printtest;
 using namespace qordeclar;
-using reporttest::ErrorBoxCatcher;
 
 namespace {
 
@@ -90,10 +88,10 @@ void WindowPrintTest::cleanupTestCase() {
 bool WindowPrintTest::PrintOnePage(TForm* window, QWidget* printButton, QImage* page) {
     const int jobsBefore = Scheduler.JobCount();
     const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
-    ErrorBoxCatcher unexpected; // a box would otherwise wait for ever
+    TBoxAnswerer unexpected(TBoxAnswerer::PressReturn()); // a box would otherwise wait for ever
     QTest::mouseClick(printButton, Qt::LeftButton);
     [&] {
-        QVERIFY2(!unexpected.Caught(), qPrintable(unexpected.Text()));
+        QVERIFY2(unexpected.Seen.isEmpty(), qPrintable(unexpected.FirstText()));
         QCOMPARE(Scheduler.JobCount(), jobsBefore + 1);
         const QStringList documents = Scheduler.SpooledDocuments();
         QCOMPARE(documents.size(), documentsBefore + 1);
@@ -201,11 +199,11 @@ void WindowPrintTest::rankingWithoutDefaultPrinterShowsTheErrorBox() {
     QVERIFY2(Scheduler.DeleteQueue(Queue), qPrintable(Scheduler.Error()));
     const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
 
-    ErrorBoxCatcher box;
+    TBoxAnswerer box(TBoxAnswerer::PressReturn());
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
-    QVERIFY(box.Caught());
-    QCOMPARE(box.Text(), QString("There is no default printer currently selected."));
-    QCOMPARE(box.Title(), program.Application->Title());
+    QVERIFY(!box.Seen.isEmpty());
+    QCOMPARE(box.Seen.front().Text, QString("There is no default printer currently selected."));
+    QCOMPARE(box.Seen.front().Title, program.Application->Title());
     QCOMPARE(form->Color(), clSilver);
     QVERIFY(form->BitBtn1->isVisible());
     QVERIFY(form->BitBtn2->isVisible());

@@ -41,11 +41,6 @@ TLeagueRecord SampleLeague() {
     return record;
 }
 
-QByteArray ImageBytes(const TLeagueRecord& record) {
-    return QByteArray(reinterpret_cast<const char*>(record.image().data()),
-                      static_cast<qsizetype>(record.image().size()));
-}
-
 void TypeIntoCell(TStringGrid* grid, int col, int row, const QString& text) {
     const QRect cell = grid->visualRect(grid->model()->index(row, col));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -67,12 +62,5 @@ void TypeName(TForm1* form, const QString& text) {
     for (const QChar ch : text) {
         QTest::sendKeyEvent(QTest::Click, form->Edit1, Qt::Key_unknown, QString(ch),
                             Qt::NoModifier);
-    }
-}
-
-void SelectPlayer(TForm1* form, int player) {
-    for (int step = 0;
-         step < qordeclar::MaxPlayers && form->Edit2->Text() != QString::number(player); ++step) {
-        QTest::mouseClick(form->UpDown1->RightButton(), Qt::LeftButton);
     }
 }

@@ -4,7 +4,6 @@
 
 #include "qordeclar.h"
 
-#include <QByteArray>
 #include <QString>
 
 class TForm1;
@@ -13,11 +12,8 @@ class TStringGrid;
 // A league worth losing: names with tails behind their length, filler, results with
 // their mirrors and a code the program never writes.
 qordeclar::TLeagueRecord SampleLeague();
-QByteArray ImageBytes(const qordeclar::TLeagueRecord& record);
 
 // Clicks a data cell, types `text` into it key by key and closes the editor with Enter.
 void TypeIntoCell(TStringGrid* grid, int col, int row, const QString& text);
 // Replaces the name field's text by typing: select all, Backspace, then the keys of `text`.
 void TypeName(TForm1* form, const QString& text);
-// Steps the spinner with its right arrow until `player` is selected.
-void SelectPlayer(TForm1* form, int player);

@@ -1,11 +1,10 @@
 // Damaged and strange data files loaded through the program: each gives a clear error
 // box or the league shown, never a crash or a hang, and closing the program never
 // destroys what the file held: a file it could not read is still there byte for byte.
-#include "BoxWatcher.h"
 #include "Driving.h"
-#include "TestProgram.h"
 #include "Unprivileged.h"
 #include "WorkFolder.h"
+#include "programfixture.h"
 
 #include "application.h"
 #include "edit.h"
@@ -240,15 +239,15 @@ bool IsLink(const QString& path) {
 }
 
 // Whether the grid and the name field take what is typed: a result, then a name.
-bool TakesInput(TestProgram& program) {
+bool TakesInput(TProgram& program) {
     TForm1* form = program.Form1;
-    const TLeagueRecord before = program.League().LeagueRecord;
+    const TLeagueRecord before = program.League.LeagueRecord;
     const QString cell = form->StringGrid1->Cell(1, 2);
     TypeIntoCell(form->StringGrid1, 1, 2, QStringLiteral("1"));
     TypeName(form, QStringLiteral("Zoe"));
     const bool typed = form->StringGrid1->Cell(1, 2) == QStringLiteral("1") &&
                        form->Edit1->Text() == QStringLiteral("Zoe");
-    const bool stored = !(program.League().LeagueRecord == before);
+    const bool stored = !(program.League.LeagueRecord == before);
     return typed && stored && cell != QStringLiteral("1");
 }
 
@@ -278,49 +277,49 @@ void BadFilesTest::damagedFile() {
     const QByteArray made = c.Make();
     const QStringList entriesBefore = FolderEntries(folder.Path());
 
-    auto program = std::make_unique<TestProgram>();
-    BoxWatcher boxes;
+    auto program = std::make_unique<TProgram>(TInFolder{folder.Path()});
+    TBoxAnswerer boxes(TBoxAnswerer::Press(QStringLiteral("Ja")));
     QVERIFY(program->Start());
     const bool loads = c.Error.isEmpty();
     if (loads) {
-        QVERIFY(boxes.Seen().empty());
+        QVERIFY(boxes.Seen.isEmpty());
     } else {
-        QTRY_COMPARE(boxes.Seen().size(), std::size_t(1));
-        QCOMPARE(boxes.Errors().size(), std::size_t(1));
+        QTRY_COMPARE(boxes.Seen.size(), qsizetype(1));
+        QCOMPARE(boxes.Errors().size(), qsizetype(1));
         QCOMPARE(boxes.Errors().front().Text, c.Error);
     }
-    QCOMPARE(program->League().HoldsLeague, c.Holds);
+    QCOMPARE(program->League.HoldsLeague, c.Holds);
     TForm1* form = program->Form1;
     QCOMPARE(form->Edit2->Text(), QStringLiteral("1"));
 
     if (c.Holds) {
         // Showing every player stores each name as it was read, which changes nothing.
-        const TLeagueRecord loaded = program->League().LeagueRecord;
+        const TLeagueRecord loaded = program->League.LeagueRecord;
         for (int p = 2; p <= MaxPlayers; ++p) {
-            SelectPlayer(form, p);
-            QCOMPARE(program->League().SelectedPlayer, p);
+            program->SpinTo(p);
+            QCOMPARE(program->League.SelectedPlayer, p);
         }
-        QVERIFY(program->League().LeagueRecord == loaded);
-        QVERIFY(!program->League().HasUnsavedChanges());
+        QVERIFY(program->League.LeagueRecord == loaded);
+        QVERIFY(!program->League.HasUnsavedChanges());
     } else {
         // Nothing can be typed that no save would keep.
         QVERIFY(!TakesInput(*program));
     }
 
-    boxes.Clear();
+    boxes.Seen.clear();
     form->close();
     if (!c.CloseError.isEmpty()) {
-        QTRY_COMPARE(boxes.Errors().size(), std::size_t(1));
+        QTRY_COMPARE(boxes.Errors().size(), qsizetype(1));
         QCOMPARE(boxes.Errors().front().Text, c.CloseError);
         QVERIFY(form->isVisible());
-        QVERIFY(!program->Application().Terminated());
+        QVERIFY(!program->Application->Terminated());
         QCOMPARE(ReadFileBytes(DataFile), made);
         c.Mend();
-        boxes.Clear();
+        boxes.Seen.clear();
         form->close();
     }
-    QVERIFY(boxes.Seen().empty());
-    QVERIFY(program->Application().Terminated());
+    QVERIFY(boxes.Seen.isEmpty());
+    QVERIFY(program->Application->Terminated());
     program.reset();
 
     switch (c.Outcome) {
@@ -382,10 +381,10 @@ void BadFilesTest::showsWhatTheFileHolds() {
     image = WithCode(image, 4, 1, 3, 7);
     image = WithCode(image, 6, 1, 4, INT32_MAX);
     Make(image);
-    TestProgram program;
-    BoxWatcher boxes;
+    TProgram program(TInFolder{folder.Path()});
+    TBoxAnswerer boxes(TBoxAnswerer::Press(QStringLiteral("Ja")));
     QVERIFY(program.Start());
-    QVERIFY(boxes.Seen().empty());
+    QVERIFY(boxes.Seen.isEmpty());
     TStringGrid* grid = program.Form1->StringGrid1;
     QCOMPARE(grid->Cell(1, 2), QStringLiteral("-2147483648"));
     QCOMPARE(grid->Cell(2, 3), QStringLiteral("2"));
@@ -393,7 +392,7 @@ void BadFilesTest::showsWhatTheFileHolds() {
     QCOMPARE(grid->Cell(4, 6), QStringLiteral("2147483647"));
     QCOMPARE(grid->Cell(0, 8), QStringLiteral("A name that goes on and o"));
     for (int p = 1; p <= MaxPlayers; ++p) {
-        const std::string bytes = program.League().LeagueRecord.Name(p);
+        const std::string bytes = program.League.LeagueRecord.Name(p);
         QCOMPARE(UnicodeToWin1252(grid->Cell(0, p).toStdU32String()), bytes);
     }
 }

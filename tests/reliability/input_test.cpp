@@ -1,10 +1,9 @@
 // Long and strange input: a 1 MiB paste into a grid cell and into the name field, every
 // byte value typed as a name, thousands of keystrokes in a row. Nothing crashes or
 // hangs, the name is stored cut to 25 characters, and the results agree with the grid.
-#include "BoxWatcher.h"
 #include "Driving.h"
-#include "TestProgram.h"
 #include "WorkFolder.h"
+#include "programfixture.h"
 
 #include "bitbtn.h"
 #include "edit.h"
@@ -68,23 +67,23 @@ private slots:
 
 private:
     std::unique_ptr<WorkFolder> Folder;
-    std::unique_ptr<TestProgram> Program;
-    std::unique_ptr<BoxWatcher> Boxes;
+    std::unique_ptr<TProgram> Program;
+    std::unique_ptr<TBoxAnswerer> Boxes;
 };
 
 void InputTest::init() {
     Folder = std::make_unique<WorkFolder>();
     QVERIFY(Folder->Valid());
     QVERIFY(WriteFileBytes(QString::fromLatin1(DataFileName), ImageBytes(SampleLeague())));
-    Program = std::make_unique<TestProgram>();
-    Boxes = std::make_unique<BoxWatcher>();
+    Program = std::make_unique<TProgram>(TInFolder{Folder->Path()});
+    Boxes = std::make_unique<TBoxAnswerer>(TBoxAnswerer::Press(QStringLiteral("Ja")));
     QVERIFY(Program->Start());
-    QVERIFY(Boxes->Seen().empty());
+    QVERIFY(Boxes->Seen.isEmpty());
 }
 
 void InputTest::cleanup() {
     // No error box came up during the test.
-    QVERIFY(Boxes->Seen().empty());
+    QVERIFY(Boxes->Seen.isEmpty());
     Boxes.reset();
     Program.reset();
     Folder.reset();
@@ -104,7 +103,7 @@ void InputTest::megabytePaste_data() {
 void InputTest::megabytePaste() {
     QFETCH(QString, text);
     TForm1* form = Program->Form1;
-    TLeague& league = Program->League();
+    TLeague& league = Program->League;
     QApplication::clipboard()->setText(text);
 
     // Into a cell of row 2 against player 1: no number the pair table knows, so a loss.
@@ -140,8 +139,8 @@ void InputTest::megabytePaste() {
 
 void InputTest::everyByteTypedAsAName() {
     TForm1* form = Program->Form1;
-    TLeague& league = Program->League();
-    SelectPlayer(form, 4);
+    TLeague& league = Program->League;
+    Program->SpinTo(4);
     QString typed;
     for (int byte = 0; byte < 256; ++byte) {
         const QString character = CharacterOf(byte);
@@ -178,9 +177,9 @@ void InputTest::everyByteTypedAsAName() {
 
 void InputTest::thousandsOfKeystrokes() {
     TForm1* form = Program->Form1;
-    TLeague& league = Program->League();
+    TLeague& league = Program->League;
     TStringGrid* grid = form->StringGrid1;
-    SelectPlayer(form, 3);
+    Program->SpinTo(3);
     const int s = league.SelectedPlayer;
     QCOMPARE(s, 3);
     const TLeagueRecord before = league.LeagueRecord;

@@ -2,11 +2,10 @@
 // a full disk. Each shows the error box, stops the command at the save, keeps what was
 // typed in memory and on screen, leaves the file as it was, and the next save, once
 // the fault is gone, writes everything.
-#include "BoxWatcher.h"
 #include "Driving.h"
-#include "TestProgram.h"
 #include "Unprivileged.h"
 #include "WorkFolder.h"
+#include "programfixture.h"
 
 #include "application.h"
 #include "bitbtn.h"
@@ -84,7 +83,7 @@ std::vector<std::string> RankingTexts(const TLeague& league) {
 enum class SavePoint { Calculate, PrintRanking, PrintMatrix, ClearAll, SaveAndStop, Close, Reload };
 
 // Raises a save point as the user does.
-void Raise(SavePoint point, TestProgram& program) {
+void Raise(SavePoint point, TProgram& program) {
     TForm1* form = program.Form1;
     switch (point) {
     case SavePoint::Calculate:
@@ -153,11 +152,11 @@ void SavePointsTest::failingSave() {
     const QByteArray onDisk = ImageBytes(SampleLeague());
     QVERIFY(WriteFileBytes(DataFileName, onDisk));
 
-    TestProgram program;
-    BoxWatcher boxes;
+    TProgram program(TInFolder{folder.Path()});
+    TBoxAnswerer boxes(TBoxAnswerer::Press(QStringLiteral("Ja")));
     QVERIFY(program.Start());
-    QVERIFY(boxes.Seen().empty());
-    TLeague& league = program.League();
+    QVERIFY(boxes.Seen.isEmpty());
+    TLeague& league = program.League;
     TForm1* form = program.Form1;
 
     // What each save point needs before: a ranking to keep, an open report window.
@@ -170,11 +169,11 @@ void SavePointsTest::failingSave() {
         form->activateWindow();
         QTRY_VERIFY(QApplication::activeWindow() == form);
     }
-    QVERIFY(boxes.Seen().empty());
+    QVERIFY(boxes.Seen.isEmpty());
     const std::vector<std::string> ranking = RankingTexts(league);
 
     // Typed since the last save: a name and a result against player 2.
-    SelectPlayer(form, 2);
+    program.SpinTo(2);
     QCOMPARE(league.SelectedPlayer, 2);
     TypeName(form, QStringLiteral("Bram van Dijk"));
     TypeIntoCell(form->StringGrid1, 1, 5, QStringLiteral("3"));
@@ -195,22 +194,22 @@ void SavePointsTest::failingSave() {
     {
         FailingSave failing(fault, folder);
         Raise(point, program);
-        QTRY_COMPARE(boxes.Errors().size(), std::size_t(1));
+        QTRY_COMPARE(boxes.Errors().size(), qsizetype(1));
     }
-    const SeenBox error = boxes.Errors().front();
+    const TBoxSeen error = boxes.Errors().front();
     QCOMPARE(error.Text, MessageFor(fault));
     QCOMPARE(error.Title, Title);
     QCOMPARE(error.Buttons, QStringList{QStringLiteral("OK")});
     if (point == SavePoint::ClearAll) {
-        QCOMPARE(boxes.Seen().size(), std::size_t(2));
-        QCOMPARE(boxes.Seen().front().Text, QStringLiteral("Alle uitslagen wissen?"));
-        QCOMPARE(boxes.Seen().front().Title, Title);
+        QCOMPARE(boxes.Seen.size(), qsizetype(2));
+        QCOMPARE(boxes.Seen.front().Text, QStringLiteral("Alle uitslagen wissen?"));
+        QCOMPARE(boxes.Seen.front().Title, Title);
     } else {
-        QCOMPARE(boxes.Seen().size(), std::size_t(1));
+        QCOMPARE(boxes.Seen.size(), qsizetype(1));
     }
 
     // The command stopped at its save; the window is open with what was typed.
-    QVERIFY(!program.Application().Terminated());
+    QVERIFY(!program.Application->Terminated());
     QVERIFY(form->isVisible());
     QCOMPARE(league.SelectedPlayer, 2);
     QVERIFY(league.LeagueRecord == afterCommand);
@@ -231,7 +230,7 @@ void SavePointsTest::failingSave() {
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QString::fromLatin1(DataFileName)});
 
     // The fault is gone: the same command saves everything.
-    boxes.Clear();
+    boxes.Seen.clear();
     if (point == SavePoint::Reload) {
         Raise(point, program);
         QTRY_COMPARE(league.SelectedPlayer, 1);
@@ -245,7 +244,7 @@ void SavePointsTest::failingSave() {
     QVERIFY(league.LeagueRecord == afterCommand);
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QString::fromLatin1(DataFileName)});
     const bool ends = point == SavePoint::SaveAndStop || point == SavePoint::Close;
-    QCOMPARE(program.Application().Terminated(), ends);
+    QCOMPARE(program.Application->Terminated(), ends);
     if (point == SavePoint::PrintRanking) {
         QVERIFY(program.Form3->isVisible());
     }

@@ -20,7 +20,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-TBoxAnswerer::TBoxAnswerer(std::function<void(QMessageBox&)> answer) : Answer(std::move(answer)) {
+TBoxAnswerer::TBoxAnswerer(TAnswer answer) : Answer(std::move(answer)) {
     Poll.setInterval(5);
     QObject::connect(&Poll, &QTimer::timeout, this, [this] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -48,11 +48,57 @@ TBoxAnswerer::TBoxAnswerer(std::function<void(QMessageBox&)> answer) : Answer(st
     Poll.start();
 }
 
-TProgram::TProgram(const std::optional<QByteArray>& file) : OldFolder(QDir::currentPath()) {
-    QDir::setCurrent(Dir.path());
+TBoxAnswerer::TAnswer TBoxAnswerer::Press(const QString& caption) {
+    return [caption](QMessageBox& box) {
+        QAbstractButton* press = nullptr;
+        for (QAbstractButton* button : box.buttons()) {
+            if (button->text() == caption ||
+                (!press && box.buttonRole(button) == QMessageBox::AcceptRole)) {
+                press = button;
+            }
+        }
+        if (press) {
+            QTest::mouseClick(press, Qt::LeftButton);
+        } else {
+            box.done(0);
+        }
+    };
+}
+
+TBoxAnswerer::TAnswer TBoxAnswerer::PressReturn(std::function<void()> whileShown) {
+    return [whileShown = std::move(whileShown)](QMessageBox& box) {
+        if (whileShown) {
+            whileShown();
+        }
+        QTest::keyClick(&box, Qt::Key_Return);
+    };
+}
+
+QList<TBoxSeen> TBoxAnswerer::Errors() const {
+    QList<TBoxSeen> errors;
+    for (const TBoxSeen& box : Seen) {
+        if (box.Icon == QMessageBox::Critical) {
+            errors << box;
+        }
+    }
+    return errors;
+}
+
+TProgram::TProgram(const std::optional<QByteArray>& file)
+    : Dir(std::in_place), Path(Dir->path()), OldFolder(QDir::currentPath()) {
+    QDir::setCurrent(Path);
     if (file) {
         WriteFile(*file);
     }
+    Build();
+}
+
+TProgram::TProgram(const TInFolder& folder) : Path(folder.Path), OldFolder(QDir::currentPath()) {
+    QDir::setCurrent(Path);
+    Build();
+}
+
+void TProgram::Build() {
     Application = std::make_unique<TApplication>();
     Form1 = Application->CreateForm<TForm1>(League);
     Form2 = Application->CreateForm<TForm2>();
@@ -75,7 +121,7 @@ bool TProgram::Start() {
 }
 
 QString TProgram::DataPath() const {
-    return Dir.filePath(QStringLiteral("qordata.dat"));
+    return QDir(Path).filePath(QStringLiteral("qordata.dat"));
 }
 
 QByteArray TProgram::FileBytes() const {
@@ -120,10 +166,11 @@ void TProgram::Click(QWidget* widget) {
 }
 
 void TProgram::SpinTo(int player) {
-    while (League.SelectedPlayer < player) {
+    // Bounded, so that a spinner that stops moving fails the test's check, not hangs it.
+    for (int step = 0; step < qordeclar::MaxPlayers && League.SelectedPlayer < player; ++step) {
         Click(Form1->UpDown1->RightButton());
     }
-    while (League.SelectedPlayer > player) {
+    for (int step = 0; step < qordeclar::MaxPlayers && League.SelectedPlayer > player; ++step) {
         Click(Form1->UpDown1->LeftButton());
     }
 }
@@ -140,7 +187,12 @@ QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fil
     if (fill) {
         fill(record);
     }
-    return QByteArray(reinterpret_cast<const char*>(record.image().data()), qordeclar::RecordSize);
+    return ImageBytes(record);
+}
+
+QByteArray ImageBytes(const qordeclar::TLeagueRecord& record) {
+    return QByteArray(reinterpret_cast<const char*>(record.image().data()),
+                      static_cast<qsizetype>(record.image().size()));
 }
 
 TSaveCounter::TSaveCounter(const QString& folder)

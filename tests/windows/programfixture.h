@@ -34,28 +34,51 @@ struct TBoxSeen {
     QString EscapeButton;
 };
 
-// Answers every message box of the program as it appears: records it, then runs
-// `answer` on it (by default a click on its first button).
+// Answers every message box of the program as it appears, also while a test's click
+// runs inside the box's own event loop: records it, then runs `answer` on it (by default
+// a click on its first button).
 class TBoxAnswerer : public QObject {
 public:
-    explicit TBoxAnswerer(std::function<void(QMessageBox&)> answer = {});
+    using TAnswer = std::function<void(QMessageBox&)>;
+    explicit TBoxAnswerer(TAnswer answer = {});
+
+    // A mouse click on the button captioned `caption` where the box has one ("Ja",
+    // "Nee"), else on its accepting button; a box without either is closed.
+    static TAnswer Press(const QString& caption);
+    // Runs `whileShown` while the box is on the screen, then closes it with a real press
+    // of Return, as a user would.
+    static TAnswer PressReturn(std::function<void()> whileShown = {});
+
     QList<TBoxSeen> Seen;
+    // The boxes with a stop icon, which is the error box.
+    QList<TBoxSeen> Errors() const;
+    // The text of the first box, or an empty one when none came.
+    QString FirstText() const { return Seen.isEmpty() ? QString() : Seen.front().Text; }
 
 private:
     QTimer Poll;
-    std::function<void(QMessageBox&)> Answer;
+    TAnswer Answer;
+};
+
+// A working folder that the caller owns, for a program that must not make its own.
+struct TInFolder {
+    QString Path;
 };
 
 class TProgram {
 public:
     // `file`, when given, becomes "qordata.dat" before the start.
     explicit TProgram(const std::optional<QByteArray>& file = std::nullopt);
+    // Runs in `folder.Path`, which the caller made and prepared, instead of a temporary one.
+    explicit TProgram(const TInFolder& folder);
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
     ~TProgram();
 
     // Shows the main window and waits for its first activation.
     bool Start();
 
-    QString Folder() const { return Dir.path(); }
+    QString Folder() const { return Path; }
     QString DataPath() const;
     QByteArray FileBytes() const;
     void WriteFile(const QByteArray& bytes) const;
@@ -69,7 +92,7 @@ public:
     static void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static void Click(QWidget* widget);
 
-    // Selects a player with the spinner's right arrow, from the current one.
+    // Selects a player with the spinner's arrows, from the current one.
     void SpinTo(int player);
 
     qordeclar::TLeague League;
@@ -80,12 +103,17 @@ public:
     int Activations = 0; // runs of FormActivate
 
 private:
-    QTemporaryDir Dir;
+    void Build();
+
+    std::optional<QTemporaryDir> Dir; // none when the caller gave the folder
+    QString Path;
     QString OldFolder;
 };
 
 // A league image with results set from both sides, for fixtures.
 QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill = {});
+// The bytes of a league record as the data file holds them.
+QByteArray ImageBytes(const qordeclar::TLeagueRecord& record);
 
 // Counts the saves of "qordata.dat" in a folder as they happen: each save puts a new
 // file in place under that name.

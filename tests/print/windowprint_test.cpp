@@ -26,22 +26,6 @@ namespace {
 const QString Queue = "velkor-raw";
 const int RenderDpi = 300;
 
-QByteArray SmallLeague() {
-    return LeagueImage([](TLeagueRecord& record) {
-        record.SetName(1, "Anna de Vries");
-        record.SetName(2, "Bram Jansen");
-        record.SetName(3, "Chantal Bakker");
-        for (int g = 1; g <= 6; ++g) {
-            record.SetResult(2, 1, g, Won);
-            record.SetResult(1, 2, MirrorGame(g), Lost);
-        }
-        for (int g = 1; g <= 3; ++g) {
-            record.SetResult(1, 3, g, Drawn);
-            record.SetResult(3, 1, MirrorGame(g), Drawn);
-        }
-    });
-}
-
 // A rectangle of a control in its window's client coordinates.
 QRect InWindow(const QWidget* control, const QRect& rect) {
     return rect.translated(control->mapTo(control->window(), QPoint(0, 0)));
@@ -110,7 +94,7 @@ bool WindowPrintTest::PrintOnePage(TForm* window, QWidget* printButton, QImage* 
 }
 
 void WindowPrintTest::rankingPrintsWhiteWithoutButtonsOrSelection() {
-    TProgram program(SmallLeague());
+    TProgram program(ThreePlayers());
     QVERIFY(program.Start());
     TProgram::Click(program.Form1->BitBtn1); // "Berekenen"
     TProgram::Click(program.Form1->BitBtn2); // "Printen ranglijst"
@@ -150,7 +134,7 @@ void WindowPrintTest::rankingPrintsWhiteWithoutButtonsOrSelection() {
 }
 
 void WindowPrintTest::matrixPrintsWhiteWithGridsInTheirOwnColours() {
-    TProgram program(SmallLeague());
+    TProgram program(ThreePlayers());
     QVERIFY(program.Start());
     TProgram::Click(program.Form1->BitBtn5); // "Printen matrix"
     TForm2* form = program.Form2;
@@ -191,7 +175,7 @@ void WindowPrintTest::matrixPrintsWhiteWithGridsInTheirOwnColours() {
 }
 
 void WindowPrintTest::rankingWithoutDefaultPrinterShowsTheErrorBox() {
-    TProgram program(SmallLeague());
+    TProgram program(ThreePlayers());
     QVERIFY(program.Start());
     TProgram::Click(program.Form1->BitBtn2);
     TForm3* form = program.Form3;

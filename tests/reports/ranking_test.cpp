@@ -22,24 +22,6 @@ using namespace qordeclar;
 
 namespace {
 
-// Bram won all six games against Anna; Anna and Chantal drew the three games in which
-// Anna had White. Everyone else is nameless and has played nothing.
-QByteArray ThreePlayers() {
-    return LeagueImage([](TLeagueRecord& record) {
-        record.SetName(1, "Anna de Vries");
-        record.SetName(2, "Bram Jansen");
-        record.SetName(3, "Chantal Bakker");
-        for (int g = 1; g <= 6; ++g) {
-            record.SetResult(2, 1, g, Won);
-            record.SetResult(1, 2, MirrorGame(g), Lost);
-        }
-        for (int g = 1; g <= 3; ++g) {
-            record.SetResult(1, 3, g, Drawn);
-            record.SetResult(3, 1, MirrorGame(g), Drawn);
-        }
-    });
-}
-
 QList<TListBox*> Lists(TForm3* form) {
     return {form->ListBox1, form->ListBox2, form->ListBox3, form->ListBox4,  form->ListBox5,
             form->ListBox6, form->ListBox7, form->ListBox8, form->ListBox10, form->ListBox9};

@@ -190,6 +190,23 @@ QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fil
     return ImageBytes(record);
 }
 
+QByteArray ThreePlayers() {
+    using namespace qordeclar;
+    return LeagueImage([](TLeagueRecord& record) {
+        record.SetName(1, "Anna de Vries");
+        record.SetName(2, "Bram Jansen");
+        record.SetName(3, "Chantal Bakker");
+        for (int g = 1; g <= GamesPerPair; ++g) {
+            record.SetResult(2, 1, g, Won);
+            record.SetResult(1, 2, MirrorGame(g), Lost);
+        }
+        for (int g = 1; g <= 3; ++g) {
+            record.SetResult(1, 3, g, Drawn);
+            record.SetResult(3, 1, MirrorGame(g), Drawn);
+        }
+    });
+}
+
 QByteArray ImageBytes(const qordeclar::TLeagueRecord& record) {
     return QByteArray(reinterpret_cast<const char*>(record.image().data()),
                       static_cast<qsizetype>(record.image().size()));

@@ -112,6 +112,9 @@ private:
 
 // A league image with results set from both sides, for fixtures.
 QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill = {});
+// Bram won all six games against Anna; Anna and Chantal drew the three games in which
+// Anna had White. Everyone else is nameless and has played nothing.
+QByteArray ThreePlayers();
 // The bytes of a league record as the data file holds them.
 QByteArray ImageBytes(const qordeclar::TLeagueRecord& record);
 

@@ -2,6 +2,7 @@
 #include "Driving.h"
 
 #include "edit.h"
+#include "programfixture.h"
 #include "qorunit1.h"
 #include "stringgrid.h"
 #include "updown.h"
@@ -13,15 +14,8 @@
 using namespace qordeclar;
 
 TLeagueRecord SampleLeague() {
-    TLeagueRecord record;
+    TLeagueRecord record = NothingPlayed();
     auto& image = record.image();
-    for (int p = 1; p <= MaxPlayers; ++p) {
-        for (int o = 1; o <= MaxPlayers; ++o) {
-            for (int g = 1; g <= GamesPerPair; ++g) {
-                record.SetResult(p, o, g, NotPlayed);
-            }
-        }
-    }
     const char* names[] = {"Anna Bakker", "Bram de Wit", "Chris Jansen", "Dirk Visser", "Eva Smit"};
     for (int p = 1; p <= 5; ++p) {
         record.SetName(p, "an earlier, longer name..");

@@ -175,7 +175,7 @@ void TProgram::SpinTo(int player) {
     }
 }
 
-QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill) {
+qordeclar::TLeagueRecord NothingPlayed() {
     qordeclar::TLeagueRecord record;
     for (int p = 1; p <= qordeclar::MaxPlayers; ++p) {
         for (int o = 1; o <= qordeclar::MaxPlayers; ++o) {
@@ -184,6 +184,11 @@ QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fil
             }
         }
     }
+    return record;
+}
+
+QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill) {
+    qordeclar::TLeagueRecord record = NothingPlayed();
     if (fill) {
         fill(record);
     }

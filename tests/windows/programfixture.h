@@ -110,6 +110,8 @@ private:
     QString OldFolder;
 };
 
+// A league record in which every game is marked as not played.
+qordeclar::TLeagueRecord NothingPlayed();
 // A league image with results set from both sides, for fixtures.
 QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill = {});
 // Bram won all six games against Anna; Anna and Chantal drew the three games in which

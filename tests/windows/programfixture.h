@@ -1,12 +1,14 @@
-// The program as start-up builds it, in a fresh temporary working folder: one league,
-// the application object and the three windows, with helpers that drive it by real key
-// and mouse events and answer its message boxes.
+// What the GUI tests share: the program as start-up builds it, in a fresh temporary
+// working folder or one the test prepared (one league, the application object and the
+// three windows), helpers that drive it by real key and mouse events, the one watcher
+// that answers its message boxes, and the leagues the tests start from.
 #pragma once
 
 #include "application.h"
 #include "qordeclar.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMessageBox>
 #include <QObject>
 #include <QString>

@@ -197,8 +197,8 @@ void StartupTest::titleFromProgramFile_data() {
                            << "velkor";
     QTest::newRow("upper case") << "/opt/VELKOR"
                                 << "Velkor";
-    QTest::newRow("first full stop on cut") << "/x/Parvex.Win.exe"
-                                            << "Parvex";
+    QTest::newRow("first full stop on cut") << "/x/Velkor.Club.bin"
+                                            << "Velkor";
     QTest::newRow("first kept as it is") << "velKOR"
                                          << "velkor";
     QTest::newRow("folder dots ignored") << "/a.b/c.d/Tool"

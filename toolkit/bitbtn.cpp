@@ -8,10 +8,21 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <utility>
+
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
     setIconSize(QSize(16, 16));
     connect(this, &QPushButton::clicked, this, [this] { Application().Dispatch(OnClick); });
+}
+
+TBitBtn::TBitBtn(QWidget* parent, const QRect& bounds, const QString& caption, const QString& glyph,
+                 std::function<void()> onClick)
+    : TBitBtn(parent) {
+    setGeometry(bounds);
+    SetCaption(caption);
+    SetGlyph(glyph);
+    OnClick = std::move(onClick);
 }
 
 namespace {

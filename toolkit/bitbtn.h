@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPushButton>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -10,6 +11,9 @@
 class TBitBtn : public QPushButton {
 public:
     explicit TBitBtn(QWidget* parent);
+    // A button as a window's design gives it: place, caption, picture and click handler.
+    TBitBtn(QWidget* parent, const QRect& bounds, const QString& caption, const QString& glyph,
+            std::function<void()> onClick);
 
     void SetBounds(int left, int top, int width, int height) {
         setGeometry(left, top, width, height);

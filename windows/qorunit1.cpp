@@ -42,14 +42,15 @@ struct TButtonDesign {
     const char* Caption;
     const char* Glyph;
     bool HandCursor;
+    void (TForm1::*Click)();
 };
 
 // Left 232, 113 by 25; in the order of creation, which is also the tab order.
 const TButtonDesign Buttons[] = {
-    {&TForm1::BitBtn1, 264, "Berekenen          ", ":/calculator.bmp", true},
-    {&TForm1::BitBtn2, 168, "Printen ranglijst   ", ":/printer.bmp", true},
-    {&TForm1::BitBtn4, 312, "Bewaar + stop    ", ":/floppy.bmp", false},
-    {&TForm1::BitBtn5, 104, "Printen matrix     ", ":/printer.bmp", true},
+    {&TForm1::BitBtn1, 264, "Berekenen          ", ":/calculator.bmp", true, &TForm1::BitBtn1Click},
+    {&TForm1::BitBtn2, 168, "Printen ranglijst   ", ":/printer.bmp", true, &TForm1::BitBtn2Click},
+    {&TForm1::BitBtn4, 312, "Bewaar + stop    ", ":/floppy.bmp", false, &TForm1::BitBtn4Click},
+    {&TForm1::BitBtn5, 104, "Printen matrix     ", ":/printer.bmp", true, &TForm1::BitBtn5Click},
 };
 
 } // namespace
@@ -96,29 +97,21 @@ TForm1::TForm1(TLeague& league, QWidget* parent) : TForm(parent), League(league)
     UpDown1->OnClick = [this] { UpDown1Click(); };
 
     for (const TButtonDesign& design : Buttons) {
-        auto* button = new TBitBtn(this);
-        button->SetBounds(232, design.Top, 113, 25);
-        button->SetCaption(QString::fromLatin1(design.Caption));
-        button->SetGlyph(QString::fromLatin1(design.Glyph));
+        auto* button = new TBitBtn(
+            this, {232, design.Top, 113, 25}, QString::fromLatin1(design.Caption),
+            QString::fromLatin1(design.Glyph), [this, click = design.Click] { (this->*click)(); });
         button->setCursor(design.HandCursor ? Qt::PointingHandCursor : Qt::ArrowCursor);
         this->*design.Button = button;
     }
-    BitBtn1->OnClick = [this] { BitBtn1Click(); };
-    BitBtn2->OnClick = [this] { BitBtn2Click(); };
-    BitBtn4->OnClick = [this] { BitBtn4Click(); };
-    BitBtn5->OnClick = [this] { BitBtn5Click(); };
 
     Edit2 = new TEdit(this);
     Edit2->SetBounds(123, 315, 23, 21);
     Edit2->SetText(QStringLiteral("1"));
     UpDown1->SetAssociate(Edit2);
 
-    BitBtn6 = new TBitBtn(this);
-    BitBtn6->SetBounds(232, 40, 113, 25);
-    BitBtn6->SetCaption(QStringLiteral("Wis alle uitslagen"));
-    BitBtn6->SetGlyph(QStringLiteral(":/eraser.bmp"));
+    BitBtn6 = new TBitBtn(this, {232, 40, 113, 25}, QStringLiteral("Wis alle uitslagen"),
+                          QStringLiteral(":/eraser.bmp"), [this] { BitBtn6Click(); });
     BitBtn6->setCursor(Qt::PointingHandCursor);
-    BitBtn6->OnClick = [this] { BitBtn6Click(); };
 
     QWidget* order[] = {StringGrid1, Edit1, BitBtn1, BitBtn2, BitBtn4, BitBtn5, Edit2, BitBtn6};
     for (std::size_t i = 1; i < std::size(order); ++i) {

@@ -68,17 +68,10 @@ TForm2::TForm2(QWidget* parent) : TForm(parent) {
         *labels[i] = label;
     }
 
-    BitBtn1 = new TBitBtn(this);
-    BitBtn1->SetBounds(568, 390, 59, 25);
-    BitBtn1->SetCaption(QStringLiteral("Print"));
-    BitBtn1->SetGlyph(QStringLiteral(":/printer.bmp"));
-    BitBtn1->OnClick = [this] { BitBtn1Click(); };
-
-    BitBtn2 = new TBitBtn(this);
-    BitBtn2->SetBounds(568, 428, 59, 25);
-    BitBtn2->SetCaption(QStringLiteral("Terug"));
-    BitBtn2->SetGlyph(QStringLiteral(":/door.bmp"));
-    BitBtn2->OnClick = [this] { BitBtn2Click(); };
+    BitBtn1 = new TBitBtn(this, {568, 390, 59, 25}, QStringLiteral("Print"),
+                          QStringLiteral(":/printer.bmp"), [this] { BitBtn1Click(); });
+    BitBtn2 = new TBitBtn(this, {568, 428, 59, 25}, QStringLiteral("Terug"),
+                          QStringLiteral(":/door.bmp"), [this] { BitBtn2Click(); });
 
     setTabOrder(BitBtn1, BitBtn2);
 }

@@ -81,16 +81,10 @@ TForm3::TForm3(QWidget* parent) : TForm(parent) {
     }
     ListBox9->SetRightToLeft(true);
 
-    BitBtn1 = new TBitBtn(this);
-    BitBtn1->SetBounds(467, 405, 59, 25);
-    BitBtn1->SetCaption(QStringLiteral("Print"));
-    BitBtn1->SetGlyph(QStringLiteral(":/printer.bmp"));
-    BitBtn1->OnClick = [this] { BitBtn1Click(); };
-    BitBtn2 = new TBitBtn(this);
-    BitBtn2->SetBounds(533, 405, 59, 25);
-    BitBtn2->SetCaption(QStringLiteral("Terug"));
-    BitBtn2->SetGlyph(QStringLiteral(":/door.bmp"));
-    BitBtn2->OnClick = [this] { BitBtn2Click(); };
+    BitBtn1 = new TBitBtn(this, {467, 405, 59, 25}, QStringLiteral("Print"),
+                          QStringLiteral(":/printer.bmp"), [this] { BitBtn1Click(); });
+    BitBtn2 = new TBitBtn(this, {533, 405, 59, 25}, QStringLiteral("Terug"),
+                          QStringLiteral(":/door.bmp"), [this] { BitBtn2Click(); });
     setTabOrder(previous, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     previous = BitBtn2;

@@ -1,6 +1,7 @@
 // Start-up: the application object, the main window Form1, then the hidden matrix and
 // ranking windows Form2 and Form3, and the event loop. The program reads no command line.
 #include "application.h"
+#include "pictures.h"
 #include "qorunit1.h"
 #include "qorunit2.h"
 #include "qorunit3.h"
@@ -8,29 +9,17 @@
 #include "qordeclar.h"
 
 #include <QApplication>
-#include <QBitmap>
 #include <QIcon>
 #include <QImage>
-#include <QPixmap>
-
-namespace {
-
-QIcon ProgramIcon() {
-    const QImage image(QStringLiteral(":/icon.bmp"));
-    QPixmap pixmap = QPixmap::fromImage(image);
-    pixmap.setMask(QBitmap::fromImage(
-        image.createMaskFromColor(image.pixel(0, image.height() - 1), Qt::MaskInColor)));
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 int main(int, char** argv) {
     // Qt is given the program's name only, so that no argument changes anything.
     int argc = 1;
     char* args[] = {argv[0], nullptr};
     QApplication qt(argc, args);
-    QApplication::setWindowIcon(ProgramIcon());
+    QIcon icon;
+    AddPicture(icon, QImage(QStringLiteral(":/icon.bmp")), QIcon::Normal);
+    QApplication::setWindowIcon(icon);
 
     qordeclar::TLeague league;
     TApplication application;

@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The three windows and both printed pages, pixel for pixel against the committed
+// pictures in reference/: a fixed league, fixed states (current cell, a selected block,
+// an open cell editor, a selected ranking row), the screen scale the registration sets
+// (QT_SCALE_FACTOR 1 or 2), the pages from a private CUPS scheduler rendered by pdftoppm.
+// A differing picture is written beside the test with a diff image (red where it
+// differs). VELKOR_UPDATE_PIXELS=1 writes the pictures into reference/ instead.
+#include "CupsScheduler.h"
+#include "PrintedPage.h"
+#include "programfixture.h"
+
+#include "bitbtn.h"
+#include "edit.h"
+#include "listbox.h"
+#include "qorunit1.h"
+#include "qorunit2.h"
+#include "qorunit3.h"
+#include "stringgrid.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPrinterInfo>
+#include <QStyleHints>
+#include <QTest>
+
+using namespace printtest;
+using namespace qordeclar;
+
+namespace {
+
+const QString Queue = "velkor-pixels";
+const int PageDpi = 96;
+
+QString ReferenceFolder() {
+    return QStringLiteral(VELKOR_SOURCE_DIR "/tests/pixels/reference");
+}
+
+bool Updating() {
+    return qEnvironmentVariableIntValue("VELKOR_UPDATE_PIXELS") == 1;
+}
+
+// Eight named players (one name with an accent) with most of their games played, each
+// stored from both sides; player 4 holds a code from elsewhere (7) against player 6.
+QByteArray SampleLeague() {
+    return LeagueImage([](TLeagueRecord& record) {
+        const char* names[] = {"Anna de Vries", "Bram Jansen",  "Chantal Bakker", "Dirk Visser",
+                               "Els Smit",      "Frans Meijer", "Ren\xe9 Boer",   "Hans Mulder"};
+        for (int p = 1; p <= 8; ++p) {
+            record.SetName(p, names[p - 1]);
+        }
+        const ResultCode codes[] = {Lost, Drawn, Won, NotPlayed};
+        for (int p = 1; p <= 8; ++p) {
+            for (int o = p + 1; o <= 8; ++o) {
+                for (int g = 1; g <= GamesPerPair; ++g) {
+                    const ResultCode code = codes[(p * 7 + o * 3 + g * 5) % 4];
+                    record.SetResult(p, o, g, code);
+                    record.SetResult(o, p, MirrorGame(g), MirrorCode(code));
+                }
+            }
+        }
+        record.SetResult(4, 6, 2, 7);
+    });
+}
+
+// The centre of a cell of the main grid from its design: a 2-pixel frame, the name
+// column 117 and the game columns 16 wide, every row 16 high, a line after each cell.
+QPoint MainGridCell(int col, int row) {
+    const int left = 2 + (col == 0 ? 0 : 118 + (col - 1) * 17);
+    const int width = col == 0 ? 117 : 16;
+    return {left + width / 2, 2 + row * 17 + 8};
+}
+
+// A click at a point of `widget`, delivered to the child that lies there, as the window
+// system would deliver it.
+void ClickAt(QWidget* widget, QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = widget->childAt(at);
+    if (!target) {
+        target = widget;
+    }
+    QTest::mouseClick(target, Qt::LeftButton, modifiers, target->mapFrom(widget, at));
+}
+
+// The pointer goes to an empty corner, so that no control is drawn hovered.
+void PointerAside(QWidget* window) {
+    QTest::mouseMove(window, QPoint(window->width() - 1, window->height() - 1));
+}
+
+QImage Normalised(const QImage& image) {
+    QImage plain = image.convertToFormat(QImage::Format_RGB32);
+    plain.setDevicePixelRatio(1);
+    return plain;
+}
+
+// Red where the two differ, the reference faded elsewhere.
+QImage DiffImage(const QImage& reference, const QImage& actual) {
+    const QSize size = reference.size().expandedTo(actual.size());
+    QImage diff(size, QImage::Format_RGB32);
+    diff.fill(Qt::white);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            const bool inBoth = reference.rect().contains(x, y) && actual.rect().contains(x, y);
+            if (!inBoth || reference.pixel(x, y) != actual.pixel(x, y)) {
+                diff.setPixel(x, y, qRgb(255, 0, 0));
+            } else {
+                const int grey = 192 + qGray(reference.pixel(x, y)) / 4;
+                diff.setPixel(x, y, qRgb(grey, grey, grey));
+            }
+        }
+    }
+    return diff;
+}
+
+int DifferingPixels(const QImage& reference, const QImage& actual) {
+    if (reference.size() != actual.size()) {
+        return -1;
+    }
+    int count = 0;
+    for (int y = 0; y < reference.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(reference.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(actual.constScanLine(y));
+        for (int x = 0; x < reference.width(); ++x) {
+            count += (a[x] & 0xFFFFFF) != (b[x] & 0xFFFFFF);
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class PixelsTest : public QObject {
+    Q_OBJECT
+public:
+    explicit PixelsTest(CupsScheduler& scheduler) : Scheduler(scheduler) {}
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowsAndPages();
+
+private:
+    // Compares `image` with the reference picture `name` at this scale; records a
+    // failure (and writes the picture and its diff) when a pixel differs.
+    void Compare(const QString& name, const QImage& image);
+    void CompareWindow(const QString& name, TForm* window);
+    // Clicks "Print" and compares the page it produced.
+    void ComparePage(const QString& name, QWidget* printButton);
+
+    CupsScheduler& Scheduler;
+    QStringList Differences;
+};
+
+void PixelsTest::initTestCase() {
+    QVERIFY2(Scheduler.Start(), qPrintable(Scheduler.Error()));
+    QVERIFY2(Scheduler.EnsureDefaultQueue(Queue), qPrintable(Scheduler.Error()));
+    QCOMPARE(QPrinterInfo::defaultPrinterName(), Queue);
+    // A steady caret, so that an open editor looks the same at every moment.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+}
+
+void PixelsTest::cleanupTestCase() {
+    Scheduler.Stop();
+}
+
+void PixelsTest::Compare(const QString& name, const QImage& picture) {
+    const QString file = QString("%1@%2x.png").arg(name).arg(qRound(qApp->devicePixelRatio()));
+    const QImage image = Normalised(picture);
+    if (Updating()) {
+        QVERIFY(QDir().mkpath(ReferenceFolder()));
+        QVERIFY(image.save(ReferenceFolder() + "/" + file));
+        qInfo("written %s", qPrintable(file));
+        return;
+    }
+    const QImage reference(ReferenceFolder() + "/" + file);
+    QVERIFY2(!reference.isNull(), qPrintable("no reference picture " + file));
+    const QImage wanted = Normalised(reference);
+    const int differing = DifferingPixels(wanted, image);
+    if (differing != 0) {
+        image.save(file);
+        DiffImage(wanted, image).save(QString(file).replace(".png", "-diff.png"));
+        Differences << QString("%1: %2").arg(
+            file, differing < 0 ? QString("size %1x%2 instead of %3x%4")
+                                      .arg(image.width())
+                                      .arg(image.height())
+                                      .arg(wanted.width())
+                                      .arg(wanted.height())
+                                : QString("%1 pixels differ").arg(differing));
+    }
+}
+
+void PixelsTest::CompareWindow(const QString& name, TForm* window) {
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    PointerAside(window);
+    QCoreApplication::processEvents();
+    Compare(name, window->grab().toImage());
+}
+
+void PixelsTest::ComparePage(const QString& name, QWidget* printButton) {
+    const qsizetype before = Scheduler.SpooledDocuments().size();
+    TBoxAnswerer unexpected(TBoxAnswerer::PressReturn());
+    QTest::mouseClick(printButton, Qt::LeftButton);
+    QVERIFY2(unexpected.Seen.isEmpty(), qPrintable(unexpected.FirstText()));
+    QTRY_COMPARE(Scheduler.SpooledDocuments().size(), before + 1);
+    QString error;
+    const QImage page = RenderPage(Scheduler.SpooledDocuments().last(), PageDpi, &error);
+    QVERIFY2(!page.isNull(), qPrintable(error));
+    Compare(name, page);
+}
+
+void PixelsTest::windowsAndPages() {
+    TProgram program(SampleLeague());
+    QVERIFY(program.Start());
+    TForm1* main = program.Form1;
+
+    // At start: player 1, the grid focused with its current cell at column 1, row 1.
+    CompareWindow("main-start", main);
+
+    // Player 3 chosen; a block of four cells selected from row 2, column 2.
+    program.SpinTo(3);
+    QCOMPARE(program.League.SelectedPlayer, 3);
+    ClickAt(main->StringGrid1, MainGridCell(2, 2));
+    TProgram::Key(Qt::Key_Right, Qt::ShiftModifier);
+    TProgram::Key(Qt::Key_Down, Qt::ShiftModifier);
+    CompareWindow("main-block", main);
+
+    // The cell editor open on row 5, column 4 after a typed "1".
+    ClickAt(main->StringGrid1, MainGridCell(4, 5));
+    TProgram::Type("1");
+    QVERIFY(main->StringGrid1->EditorOpen());
+    CompareWindow("main-editor", main);
+
+    // The focus in the name field, the editor closed by it.
+    TProgram::Click(main->Edit1);
+    QVERIFY(!main->StringGrid1->EditorOpen());
+    CompareWindow("main-name", main);
+
+    TProgram::Click(main->BitBtn5); // "Printen matrix"
+    QVERIFY(TProgram::WaitActive(program.Form2));
+    CompareWindow("matrix", program.Form2);
+    ComparePage("matrix-page", program.Form2->BitBtn1);
+    TProgram::Click(program.Form2->BitBtn2); // "Terug"
+    QVERIFY(TProgram::WaitActive(main));
+
+    TProgram::Click(main->BitBtn1); // "Berekenen"
+    TProgram::Click(main->BitBtn2); // "Printen ranglijst"
+    TForm3* ranking = program.Form3;
+    QVERIFY(TProgram::WaitActive(ranking));
+    // The second row of the names selected, with the focus frame.
+    ClickAt(ranking->ListBox2, QPoint(20, 22));
+    CompareWindow("ranking", ranking);
+    ComparePage("ranking-page", ranking->BitBtn1);
+
+    QVERIFY2(Differences.isEmpty(), qPrintable(Differences.join("; ")));
+}
+
+int main(int argc, char** argv) {
+    CupsScheduler scheduler;
+    // Before the application exists, so that Qt's print support finds this scheduler.
+    qputenv("CUPS_SERVER", scheduler.SocketPath().toLocal8Bit());
+    QApplication app(argc, argv);
+    PixelsTest test(scheduler);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "pixels_test.moc"

@@ -7,6 +7,7 @@
 #include "qorunit1.h"
 #include "qorunit2.h"
 #include "qorunit3.h"
+#include "startup.h"
 #include "stringgrid.h"
 #include "updown.h"
 
@@ -79,13 +80,7 @@ bool Active(QWidget* form) {
     return Settle([form] { return QApplication::activeWindow() == form; });
 }
 
-struct Windows {
-    TForm1* Form1;
-    TForm2* Form2;
-    TForm3* Form3;
-};
-
-SessionFigure Keystrokes(const Windows& w, int count) {
+SessionFigure Keystrokes(const TStartup& w, int count) {
     SessionFigure figure{
         "keystroke", {}, "a character into a closed cell: editor, scan, repaint", {}};
     TStringGrid* grid = w.Form1->StringGrid1;
@@ -140,7 +135,7 @@ SessionFigure FloorKeystrokes(int count) {
     return figure;
 }
 
-SessionFigure SpinnerSteps(const Windows& w, int count) {
+SessionFigure SpinnerSteps(const TStartup& w, int count) {
     SessionFigure figure{"spinner step", {}, "matrix window open: all three grids rewritten", {}};
     QTest::mouseClick(w.Form1->BitBtn5, Qt::LeftButton); // "Printen matrix"
     w.Form1->activateWindow();
@@ -181,7 +176,7 @@ SessionFigure ReportCommand(const char* name, TBitBtn* command, TForm* report, T
     return figure;
 }
 
-SessionFigure Calculate(const Windows& w, int count) {
+SessionFigure Calculate(const TStartup& w, int count) {
     SessionFigure figure{"Berekenen", {}, "save, standings, ranking order", {}};
     bool ok = true;
     for (int i = 0; i < count && ok; ++i)
@@ -191,7 +186,7 @@ SessionFigure Calculate(const Windows& w, int count) {
     return figure;
 }
 
-SessionFigure Print(const Windows& w, int count, bool printerReady, int (*jobs)()) {
+SessionFigure Print(const TStartup& w, int count, bool printerReady, int (*jobs)()) {
     SessionFigure figure{"Print (ranglijst)", {}, "page drawn and the job handed to CUPS", {}};
     if (!printerReady) {
         figure.note = "not measured: the benchmark's CUPS scheduler did not start";
@@ -221,13 +216,8 @@ std::vector<SessionFigure> MeasureSession(const SessionOptions& options, int (*j
     qApp->installEventFilter(&counter);
 
     qordeclar::TLeague league;
-    TApplication application;
-    Windows w{};
-    w.Form1 = application.CreateForm<TForm1>(league);
-    w.Form2 = application.CreateForm<TForm2>();
-    w.Form3 = application.CreateForm<TForm3>();
-    w.Form1->SetReportWindows(*w.Form2, *w.Form3);
-    application.ShowMainForm();
+    const TStartup w = StartProgram(league);
+    w.Application->ShowMainForm();
 
     std::vector<SessionFigure> figures;
     if (!Active(w.Form1) || w.Form1->StringGrid1->Cell(0, 1).isEmpty()) {

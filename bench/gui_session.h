@@ -1,5 +1,5 @@
-// The in-process figures of the GUI benchmark: velkor's three windows made as start-up
-// makes them, on the offscreen platform, in a folder holding a full league, and driven
+// The in-process figures of the GUI benchmark: velkor started by its own start-up
+// (StartProgram), on the offscreen platform, in a folder holding a full league, and driven
 // by real key and mouse events. Each figure is the time from the event until every
 // repaint it caused has been done.
 #pragma once

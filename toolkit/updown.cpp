@@ -5,8 +5,6 @@
 #include "application.h"
 #include "edit.h"
 
-#include "qordeclar.h"
-
 #include <QKeyEvent>
 #include <QToolButton>
 
@@ -55,8 +53,8 @@ void TUpDown::SetPosition(int position) {
 void TUpDown::Step(int delta) {
     int from = Position_;
     if (Associate_) {
-        const std::int32_t shown =
-            qordeclar::TextToInt(qordeclar::UnicodeToWin1252(Associate_->text().toStdU32String()));
+        const QString text = Associate_->text();
+        const int shown = ReadNumber ? ReadNumber(text) : text.toInt();
         if (shown >= Min_ && shown <= Max_) {
             from = shown;
         }

@@ -2,6 +2,7 @@
 // a minimum and a maximum.
 #pragma once
 
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -24,10 +25,14 @@ public:
     int Position() const { return Position_; }
 
     // One step up (+1) or down (-1). It starts from the number in the field when
-    // TextToInt of its text lies in the range, else from the own position; a step past
+    // ReadNumber of its text lies in the range, else from the own position; a step past
     // either end changes nothing and raises nothing. Otherwise the new position is
     // written into the field and OnClick is raised.
     void Step(int delta);
+
+    // How the field's text reads as a number; the owner sets the rule its data follows.
+    // Unset, the field is read as plain decimal, and a text that is none counts as 0.
+    std::function<int(const QString&)> ReadNumber;
 
     QToolButton* LeftButton() const { return Left_; }
     QToolButton* RightButton() const { return Right_; }

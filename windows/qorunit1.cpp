@@ -4,6 +4,7 @@
 
 #include "qorunit2.h"
 #include "qorunit3.h"
+#include "screentext.h"
 
 #include "application.h"
 #include "bitbtn.h"
@@ -23,13 +24,9 @@ using namespace qordeclar;
 
 namespace {
 
-// Texts between the record's Windows-1252 bytes and the screen.
-QString ToScreen(const std::string& bytes) {
-    return QString::fromStdU32String(Win1252ToUnicode(bytes));
-}
-
-std::string FromScreen(const QString& text) {
-    return UnicodeToWin1252(text.toStdU32String());
+// The number field reads as the league reads numbers.
+std::int32_t NumberIn(const QString& text) {
+    return TextToInt(FromScreen(text));
 }
 
 QString ResultText(ResultCode code) {
@@ -56,8 +53,6 @@ const TButtonDesign Buttons[] = {
 } // namespace
 
 TForm1::TForm1(TLeague& league, QWidget* parent) : TForm(parent), League(league) {
-    // The pictures live in a static library, where nothing else would pull them in.
-    Q_INIT_RESOURCE(resources);
     SetCaption(QStringLiteral("Parvex Windows"));
     SetColor(clGray);
     SetDesignSize(356, 371);
@@ -93,6 +88,7 @@ TForm1::TForm1(TLeague& league, QWidget* parent) : TForm(parent), League(league)
     UpDown1->SetBounds(146, 315, 79, 21);
     UpDown1->SetRange(1, 15);
     UpDown1->SetPosition(1);
+    UpDown1->ReadNumber = NumberIn;
     UpDown1->setCursor(Qt::PointingHandCursor);
     UpDown1->OnClick = [this] { UpDown1Click(); };
 
@@ -231,7 +227,7 @@ void TForm1::Edit1Change() {
 }
 
 void TForm1::UpDown1Click() {
-    const std::int32_t player = TextToInt(FromScreen(Edit2->Text()));
+    const std::int32_t player = NumberIn(Edit2->Text());
     if (player < 1 || player > MaxPlayers) {
         // Only players 1 to 15 exist: stay with the one shown.
         Edit2->SetText(QString::number(League.SelectedPlayer));

@@ -47,8 +47,6 @@ TStringGrid* MakeGrid(QWidget* parent, int left, int top, int width, int columns
 } // namespace
 
 TForm2::TForm2(QWidget* parent) : TForm(parent) {
-    // The pictures live in a static library, where nothing else would pull them in.
-    Q_INIT_RESOURCE(resources);
     SetCaption(QStringLiteral("Speler matrix"));
     SetColor(clBtnFace());
     SetDesignSize(639, 487);

@@ -53,8 +53,6 @@ const char* const TitleAtStart = "Tavenor competitiestand na speelweek";
 } // namespace
 
 TForm3::TForm3(QWidget* parent) : TForm(parent) {
-    // The pictures live in a static library, where nothing else would pull them in.
-    Q_INIT_RESOURCE(resources);
     SetCaption(QStringLiteral("Ranglijst"));
     SetColor(clSilver);
     SetDesignSize(605, 465);

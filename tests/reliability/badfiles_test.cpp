@@ -10,6 +10,7 @@
 #include "edit.h"
 #include "qordeclar.h"
 #include "qorunit1.h"
+#include "screentext.h"
 #include "stringgrid.h"
 
 #include <QApplication>
@@ -393,7 +394,7 @@ void BadFilesTest::showsWhatTheFileHolds() {
     QCOMPARE(grid->Cell(0, 8), QStringLiteral("A name that goes on and o"));
     for (int p = 1; p <= MaxPlayers; ++p) {
         const std::string bytes = program.League.LeagueRecord.Name(p);
-        QCOMPARE(UnicodeToWin1252(grid->Cell(0, p).toStdU32String()), bytes);
+        QCOMPARE(FromScreen(grid->Cell(0, p)), bytes);
     }
 }
 

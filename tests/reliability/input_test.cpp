@@ -9,6 +9,7 @@
 #include "edit.h"
 #include "qordeclar.h"
 #include "qorunit1.h"
+#include "screentext.h"
 #include "stringgrid.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ std::optional<std::pair<ResultCode, ResultCode>> PairFor(const QString& text) {
     if (text.isEmpty() || text == QStringLiteral(" ")) {
         return std::pair{NotPlayed, NotPlayed};
     }
-    switch (TextToInt(UnicodeToWin1252(text.toStdU32String()))) {
+    switch (TextToInt(FromScreen(text))) {
     case 0:
         return std::pair{Lost, Won};
     case 1:
@@ -44,7 +45,7 @@ std::optional<std::pair<ResultCode, ResultCode>> PairFor(const QString& text) {
 }
 
 QString CharacterOf(int byte) {
-    return QString::fromStdU32String(Win1252ToUnicode(std::string(1, static_cast<char>(byte))));
+    return ToScreen(std::string(1, static_cast<char>(byte)));
 }
 
 QWidget* Focused(QWidget* fallback) {
@@ -125,7 +126,7 @@ void InputTest::megabytePaste() {
     QTest::keyClick(form->Edit1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(form->Edit1->Text().size(), text.size());
-    const std::string stored = UnicodeToWin1252(text.left(MaxNameLength).toStdU32String());
+    const std::string stored = FromScreen(text.left(MaxNameLength));
     QCOMPARE(league.LeagueRecord.Name(1), stored);
     QCOMPARE(grid->Cell(0, 1), text.left(MaxNameLength));
 
@@ -161,7 +162,7 @@ void InputTest::everyByteTypedAsAName() {
     // All of them in one go: the field keeps everything, the name its first 25 bytes.
     TypeName(form, typed);
     QCOMPARE(form->Edit1->Text(), typed);
-    const std::string bytes = UnicodeToWin1252(typed.toStdU32String());
+    const std::string bytes = FromScreen(typed);
     QCOMPARE(bytes.size(), static_cast<std::size_t>(typed.size()));
     QCOMPARE(league.LeagueRecord.Name(4), bytes.substr(0, MaxNameLength));
     QCOMPARE(form->StringGrid1->Cell(0, 4), typed.left(MaxNameLength));

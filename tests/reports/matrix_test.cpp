@@ -6,6 +6,7 @@
 #include "bitbtn.h"
 #include "qorunit1.h"
 #include "qorunit2.h"
+#include "screentext.h"
 #include "stringgrid.h"
 
 #include <QApplication>
@@ -28,7 +29,7 @@ QString Expected(const TLeagueRecord& record, int r, int i, int g) {
 // Every cell of both grids against the record; the first difference, or empty.
 QString Difference(const TForm2* form, const TLeagueRecord& record) {
     for (int r = 1; r <= MaxPlayers; ++r) {
-        const QString name = QString::fromStdU32String(Win1252ToUnicode(record.Name(r)));
+        const QString name = ToScreen(record.Name(r));
         for (TStringGrid* grid : {form->StringGrid1, form->StringGrid2}) {
             if (grid->Cell(0, r) != name) {
                 return QString("name of row %1: \"%2\"").arg(r).arg(grid->Cell(0, r));

@@ -3,8 +3,6 @@
 #include "programfixture.h"
 
 #include "qorunit1.h"
-#include "qorunit2.h"
-#include "qorunit3.h"
 #include "stringgrid.h"
 #include "updown.h"
 
@@ -99,11 +97,7 @@ TProgram::TProgram(const TInFolder& folder) : Path(folder.Path), OldFolder(QDir:
 }
 
 void TProgram::Build() {
-    Application = std::make_unique<TApplication>();
-    Form1 = Application->CreateForm<TForm1>(League);
-    Form2 = Application->CreateForm<TForm2>();
-    Form3 = Application->CreateForm<TForm3>();
-    Form1->SetReportWindows(*Form2, *Form3);
+    Started = StartProgram(League);
     Form1->OnActivate = [this] {
         ++Activations;
         Form1->FormActivate();
@@ -111,7 +105,11 @@ void TProgram::Build() {
 }
 
 TProgram::~TProgram() {
-    Application.reset();
+    {
+        // Ends as main's return ends the program: what start-up made goes in the
+        // reverse order of its making.
+        const TStartup ended = std::move(Started);
+    }
     QDir::setCurrent(OldFolder);
 }
 

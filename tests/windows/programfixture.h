@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "qordeclar.h"
+#include "startup.h"
 
 #include <QByteArray>
 #include <QList>
@@ -98,10 +99,12 @@ public:
     void SpinTo(int player);
 
     qordeclar::TLeague League;
-    std::unique_ptr<TApplication> Application;
-    TForm1* Form1 = nullptr;
-    TForm2* Form2 = nullptr;
-    TForm3* Form3 = nullptr;
+    // What StartProgram made, as for main; the four names below are its parts.
+    TStartup Started;
+    std::unique_ptr<TApplication>& Application = Started.Application;
+    TForm1*& Form1 = Started.Form1;
+    TForm2*& Form2 = Started.Form2;
+    TForm3*& Form3 = Started.Form3;
     int Activations = 0; // runs of FormActivate
 
 private:

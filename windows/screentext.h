@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one bridge between the league's Windows-1252 texts and the texts Qt shows: every
+// name, number and result that goes from the record to the screen or back passes here.
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+// The record's bytes as the screen shows them; exact for all 256 byte values.
+QString ToScreen(const std::string& bytes);
+// A screen text as the record keeps it; characters Windows-1252 lacks become "?".
+std::string FromScreen(const QString& text);

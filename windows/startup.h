@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's start: what happens between the Qt application object and the event
+// loop. main, the test program fixture and the GUI benchmark all start the program
+// through StartProgram, so what the tests drive is what users run.
+//
+// A start-time step goes into StartProgram (startup.cpp), at its place in the order
+// written there. Whatever a step must keep until the program ends becomes a member of
+// TStartup; members are destroyed in the reverse order of their declaration, so one
+// declared above Application outlives the windows. Reading the command line is no
+// start-time step: main does it before the Qt application object exists.
+#pragma once
+
+#include "application.h"
+
+#include <memory>
+
+namespace qordeclar {
+struct TLeague;
+}
+
+class TForm1;
+class TForm2;
+class TForm3;
+
+struct TStartup {
+    // Owns the three windows; closing the main window ends it.
+    std::unique_ptr<TApplication> Application;
+    TForm1* Form1 = nullptr;
+    TForm2* Form2 = nullptr;
+    TForm3* Form3 = nullptr;
+};
+
+// Needs the QApplication. Loads the pictures, sets the program icon, makes the
+// application object and the windows: Form1 first, which makes it the main window, then
+// the hidden report windows Form2 and Form3, which Form1 is given. Nothing is shown yet:
+// Application->Run() shows the main window and runs the loop.
+TStartup StartProgram(qordeclar::TLeague& league);

@@ -1,4 +1,5 @@
-// TEdit: a one-line edit field with a change event and no length limit.
+// TEdit: a one-line edit field with a change event and no length limit. What the user
+// types or pastes is made one line (singleline.h); what the program sets is kept as is.
 #pragma once
 
 #include <QLineEdit>
@@ -15,7 +16,7 @@ public:
     }
     QString Text() const { return text(); }
     // Raises OnChange when the text changes, as typing does.
-    void SetText(const QString& text) { setText(text); }
+    void SetText(const QString& text);
     // A hint shown while the pointer rests on the field; also its accessible description.
     void SetHint(const QString& hint);
     void SetBorder(bool border) { setFrame(border); }

@@ -6,6 +6,7 @@
 #include "application.h"
 #include "colors.h"
 #include "formprint.h"
+#include "singlelinevalidator.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -30,6 +31,7 @@ public:
         editor->setMaxLength(std::numeric_limits<int>::max());
         editor->setFont(Grid->font());
         editor->setTextMargins(1, 0, 0, 0);
+        TSingleLineValidator::Install(editor);
         QPalette palette = editor->palette();
         palette.setColor(QPalette::Base, Grid->Color_);
         palette.setColor(QPalette::Text, Grid->FontColor_);
@@ -53,7 +55,7 @@ public:
         auto* line = static_cast<QLineEdit*>(editor);
         const QString text = index.data(Qt::DisplayRole).toString();
         if (line->text() != text) {
-            line->setText(text);
+            TSingleLineValidator::SetProgramText(line, text);
         }
     }
 
@@ -74,6 +76,15 @@ public:
             case Qt::Key_Backtab:
                 Grid->closeEditor(Grid->Editor_, EditPreviousItem);
                 return true;
+            case Qt::Key_Left:
+            case Qt::Key_Right:
+                // Inside the text the caret moves; at its start (Left) or its end (Right),
+                // with nothing selected, the current cell moves, so a digit and an arrow
+                // enter one result after another.
+                if (!AtEdgeFor(key)) {
+                    break;
+                }
+                [[fallthrough]];
             case Qt::Key_Up:
             case Qt::Key_Down:
             case Qt::Key_PageUp:
@@ -88,6 +99,16 @@ public:
             }
         }
         return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+    bool AtEdgeFor(const QKeyEvent* key) const {
+        const QLineEdit* editor = Grid->Editor_;
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
+            editor->hasSelectedText()) {
+            return false;
+        }
+        return key->key() == Qt::Key_Left ? editor->cursorPosition() == 0
+                                          : editor->cursorPosition() == editor->text().size();
     }
 
     // The grid stores the editor's text itself, before it raises its event.
@@ -260,6 +281,12 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
         // An editor open on this cell takes the new text (TGridDelegate::setEditorData).
         cell->setText(text);
     }
+    if (Editor_ && col == EditCol_ && row == EditRow_) {
+        // Rewritten under the open editor, the cell is as if freshly shown: the next
+        // typed character replaces its text rather than being added to it.
+        TSingleLineValidator::SetProgramText(Editor_, text);
+        Editor_->selectAll();
+    }
 }
 
 void TStringGrid::SetCurrentCell(int col, int row) {
@@ -366,6 +393,11 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
         }
     }
     QTableWidget::keyPressEvent(event);
+}
+
+void TStringGrid::wheelEvent(QWheelEvent* event) {
+    // Every cell is always in view: the wheel has nothing to scroll.
+    event->ignore();
 }
 
 void TStringGrid::mousePressEvent(QMouseEvent* event) {

@@ -4,11 +4,14 @@
 // Editing: only data cells can be current. A typed character or Backspace opens the
 // editor on the cell's text with all of it selected and applies the key; F2 or Enter
 // opens it unchanged and Enter closes it. Tab and Shift+Tab move through the data cells
-// row by row, wrapping, and never leave the grid; the arrow keys move the current cell.
+// row by row, wrapping, and never leave the grid; the arrow keys move the current cell,
+// also out of an open editor: Up and Down always, Left at the start of its text and Right
+// at its end when nothing is selected. The editor is a single-line field (singleline.h).
 // OnSetEditText is raised after the cell holds the editor's text: on every change the
 // user makes in the editor, and once more whenever the editor closes or moves away
 // (Enter, another cell, a press outside it, focus to another control). Texts written by
-// SetCell never raise it; an editor open on a rewritten cell takes the new text.
+// SetCell never raise it; an editor open on a rewritten cell takes the new text, all of
+// it selected, so that the next typed character replaces it. The wheel scrolls nothing.
 #pragma once
 
 #include <QColor>
@@ -64,6 +67,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     bool focusNextPrevChild(bool next) override;
     // Focus changes do not change how a cell is drawn, so they repaint nothing.

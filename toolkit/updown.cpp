@@ -65,7 +65,7 @@ void TUpDown::Step(int delta) {
     }
     Position_ = to;
     if (Associate_) {
-        Associate_->setText(QString::number(to));
+        Associate_->SetText(QString::number(to));
     }
     Application().Dispatch(OnClick);
 }

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a single-line field makes of a text the user types or pastes: only what stands
+// before the first line break is kept, every other control character becomes one blank,
+// and the field's text is kept in composed form (NFC). So the field draws exactly the
+// characters that are read from it, and an accent typed as a combining mark after its
+// letter becomes the one precomposed letter that Windows-1252 holds.
+#pragma once
+
+#include <QString>
+
+// `inserted` as one line: cut at its first CR or LF (or Unicode line or paragraph
+// separator), every other control character replaced by a blank.
+QString SingleLinePiece(const QString& inserted);
+
+// The field's new text after the user changed `before` into `after` (one typed key, a
+// paste, a cut, a deletion): the inserted part made one line, the whole composed.
+// Text that was already in the field and is not part of the change stays as it was,
+// apart from composition. `cursor`, the caret position in `after`, is moved to the end of
+// what was inserted.
+QString TypedSingleLine(const QString& before, const QString& after, int& cursor);

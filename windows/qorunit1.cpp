@@ -12,7 +12,6 @@
 #include "edit.h"
 #include "fonts.h"
 #include "label.h"
-#include "listbox.h"
 #include "stringgrid.h"
 #include "updown.h"
 
@@ -27,10 +26,6 @@ namespace {
 // The number field reads as the league reads numbers.
 std::int32_t NumberIn(const QString& text) {
     return TextToInt(FromScreen(text));
-}
-
-QString ResultText(ResultCode code) {
-    return code == NotPlayed ? QString() : ToScreen(IntToText(code));
 }
 
 struct TButtonDesign {
@@ -156,14 +151,8 @@ void TForm1::WriteColumnHeaders() {
     for (int c = 1; c <= GamesPerPair; ++c) {
         StringGrid1->SetCell(c, 0, c <= 3 ? QStringLiteral("W") : QStringLiteral("Z"));
     }
-    if (!Form2) {
-        return;
-    }
-    for (int g = 1; g <= GamesPerPair; ++g) {
-        const QString header = g <= 3 ? QStringLiteral("w") : QStringLiteral("z");
-        for (int i = 1; i <= MaxPlayers; ++i) {
-            Form2->GridOf(i)->SetCell(TForm2::ColumnOf(i, g), 0, header);
-        }
+    if (Form2) {
+        Form2->WriteColumnHeaders();
     }
 }
 
@@ -177,23 +166,8 @@ void TForm1::ShowPlayer(int player) {
             StringGrid1->SetCell(
                 c, r, r == player ? QStringLiteral("X") : ResultText(record.Result(r, player, c)));
         }
-        ShowMatrixRow(r);
-    }
-}
-
-void TForm1::ShowMatrixRow(int r) {
-    if (!Form2) {
-        return;
-    }
-    const TLeagueRecord& record = League.LeagueRecord;
-    const QString name = ToScreen(record.Name(r));
-    Form2->StringGrid1->SetCell(0, r, name);
-    Form2->StringGrid2->SetCell(0, r, name);
-    for (int i = 1; i <= MaxPlayers; ++i) {
-        for (int g = 1; g <= GamesPerPair; ++g) {
-            Form2->GridOf(i)->SetCell(TForm2::ColumnOf(i, g), r,
-                                      i == r ? QStringLiteral("X")
-                                             : ResultText(record.Result(r, i, g)));
+        if (Form2) {
+            Form2->ShowPlayerRow(record, r);
         }
     }
 }
@@ -248,25 +222,7 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::BitBtn2Click() {
     SaveRecord(League);
-    TListBox* lists[] = {Form3->ListBox1, Form3->ListBox2, Form3->ListBox3, Form3->ListBox4,
-                         Form3->ListBox5, Form3->ListBox6, Form3->ListBox7, Form3->ListBox8,
-                         Form3->ListBox9, Form3->ListBox10};
-    for (TListBox* list : lists) {
-        list->Clear();
-    }
-    const TRankingTable& table = League.RankingTable;
-    for (int i = 1; i <= MaxPlayers; ++i) {
-        Form3->ListBox1->Add(ToScreen(IntToText2(i)));
-        Form3->ListBox2->Add(ToScreen(table.RankName[i]));
-        Form3->ListBox3->Add(ToScreen(table.RankGames[i]));
-        Form3->ListBox4->Add(ToScreen(table.RankWhite[i]));
-        Form3->ListBox5->Add(ToScreen(table.RankBlack[i]));
-        Form3->ListBox6->Add(ToScreen(table.RankWon[i]));
-        Form3->ListBox7->Add(ToScreen(table.RankDrawn[i]));
-        Form3->ListBox8->Add(ToScreen(table.RankLost[i]));
-        Form3->ListBox10->Add(ToScreen(table.RankPoints[i]));
-        Form3->ListBox9->Add(ToScreen(table.RankAverage[i]));
-    }
+    Form3->ShowRanking(League.RankingTable);
     Form3->Show();
 }
 

@@ -3,8 +3,10 @@
 //
 // How the windows reach one another: start-up creates Form1, Form2 and Form3 through
 // the application object, which owns them, and then hands the two report windows to
-// Form1 with SetReportWindows. Form1 writes the matrix window's grids whenever it shows
-// a player, and fills and shows the ranking window. The report windows know nobody.
+// Form1 with SetReportWindows. Whenever Form1 shows a player it has the matrix window
+// show each player's row; "Printen ranglijst" has the ranking window show the ranking
+// table, then shows it. Each window fills its own controls; the report windows know
+// nobody.
 // The league state is the one TLeague of start-up, held here by reference.
 #pragma once
 
@@ -55,7 +57,6 @@ public:
     void BitBtn6Click();
 
 private:
-    void ShowMatrixRow(int row);
     // Without a league in memory nothing typed could be saved, so nothing can be typed.
     void AllowEntry(bool allow);
 

@@ -1,5 +1,7 @@
-// The player matrix window's layout and its two buttons.
+// The player matrix window's layout, its filling from the league record and its two
+// buttons.
 #include "qorunit2.h"
+#include "screentext.h"
 
 #include "bitbtn.h"
 #include "colors.h"
@@ -7,6 +9,10 @@
 #include "formprint.h"
 #include "label.h"
 #include "stringgrid.h"
+
+#include "qordeclar.h"
+
+using namespace qordeclar;
 
 namespace {
 
@@ -80,6 +86,27 @@ TStringGrid* TForm2::GridOf(int opponent) const {
 
 int TForm2::ColumnOf(int opponent, int game) {
     return (opponent <= 8 ? opponent - 1 : opponent - 9) * 6 + game;
+}
+
+void TForm2::WriteColumnHeaders() {
+    for (int g = 1; g <= GamesPerPair; ++g) {
+        const QString header = g <= 3 ? QStringLiteral("w") : QStringLiteral("z");
+        for (int i = 1; i <= MaxPlayers; ++i) {
+            GridOf(i)->SetCell(ColumnOf(i, g), 0, header);
+        }
+    }
+}
+
+void TForm2::ShowPlayerRow(const TLeagueRecord& record, int r) {
+    const QString name = ToScreen(record.Name(r));
+    StringGrid1->SetCell(0, r, name);
+    StringGrid2->SetCell(0, r, name);
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        for (int g = 1; g <= GamesPerPair; ++g) {
+            GridOf(i)->SetCell(ColumnOf(i, g), r,
+                               i == r ? QStringLiteral("X") : ResultText(record.Result(r, i, g)));
+        }
+    }
 }
 
 // Closing hides the window; the main window then becomes active again.

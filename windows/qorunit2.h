@@ -1,9 +1,14 @@
 // The player matrix window: the cross table of all results, one row per player and a
 // group of six game columns per opponent, players 1 to 8 in the upper grid and 9 to 15
-// in the lower one. The main window fills it; "Print" prints it, "Terug" hides it.
+// in the lower one. The main window has it show each player's row; "Print" prints it,
+// "Terug" hides it.
 #pragma once
 
 #include "form.h"
+
+namespace qordeclar {
+class TLeagueRecord;
+}
 
 class TBitBtn;
 class TLabel;
@@ -36,6 +41,13 @@ public:
 
     void BitBtn2Click();
     void BitBtn1Click();
+
+    // "w" above the three games of every opponent in which the row's player had White,
+    // "z" above the three with Black.
+    void WriteColumnHeaders();
+    // Player r's name and everything he scored against each opponent; "X" against
+    // himself.
+    void ShowPlayerRow(const qordeclar::TLeagueRecord& record, int r);
 
     // The grid and column of game g (1..6) against opponent i (1..15).
     TStringGrid* GridOf(int opponent) const;

@@ -1,7 +1,8 @@
-// The ranking window's layout and its two buttons. The lists are filled by the main
-// window's "Printen ranglijst"; nothing here reads or resets the edit lines, so what the
-// user types into them stays for the whole run.
+// The ranking window's layout, its lists filled from the ranking table, and its two
+// buttons. Nothing here reads or resets the edit lines, so what the user types into
+// them stays for the whole run.
 #include "qorunit3.h"
+#include "screentext.h"
 
 #include "bitbtn.h"
 #include "colors.h"
@@ -10,6 +11,10 @@
 #include "formprint.h"
 #include "label.h"
 #include "listbox.h"
+
+#include "qordeclar.h"
+
+using namespace qordeclar;
 
 namespace {
 
@@ -98,6 +103,24 @@ TForm3::TForm3(QWidget* parent) : TForm(parent) {
         previous = line;
     }
     Edit1->SetText(QString::fromLatin1(TitleAtStart));
+}
+
+void TForm3::ShowRanking(const TRankingTable& table) {
+    for (const TColumnList& column : ColumnLists) {
+        (this->*column.List)->Clear();
+    }
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        ListBox1->Add(ToScreen(IntToText2(i)));
+        ListBox2->Add(ToScreen(table.RankName[i]));
+        ListBox3->Add(ToScreen(table.RankGames[i]));
+        ListBox4->Add(ToScreen(table.RankWhite[i]));
+        ListBox5->Add(ToScreen(table.RankBlack[i]));
+        ListBox6->Add(ToScreen(table.RankWon[i]));
+        ListBox7->Add(ToScreen(table.RankDrawn[i]));
+        ListBox8->Add(ToScreen(table.RankLost[i]));
+        ListBox10->Add(ToScreen(table.RankPoints[i]));
+        ListBox9->Add(ToScreen(table.RankAverage[i]));
+    }
 }
 
 void TForm3::BitBtn1Click() {

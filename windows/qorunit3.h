@@ -5,13 +5,16 @@
 
 #include "form.h"
 
+namespace qordeclar {
+struct TRankingTable;
+}
+
 class TBitBtn;
 class TEdit;
 class TLabel;
 class TListBox;
 
 class TForm3 : public TForm {
-    Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
 
@@ -45,4 +48,8 @@ public:
 
     void BitBtn1Click();
     void BitBtn2Click();
+
+    // The lists hold the table, place 1 to 15 from the top; the free lines keep their
+    // texts.
+    void ShowRanking(const qordeclar::TRankingTable& table);
 };

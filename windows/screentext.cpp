@@ -3,12 +3,14 @@
 // code-page tables.
 #include "screentext.h"
 
-#include "qordeclar.h"
-
 QString ToScreen(const std::string& bytes) {
     return QString::fromStdU32String(qordeclar::Win1252ToUnicode(bytes));
 }
 
 std::string FromScreen(const QString& text) {
     return qordeclar::UnicodeToWin1252(text.toStdU32String());
+}
+
+QString ResultText(qordeclar::ResultCode code) {
+    return code == qordeclar::NotPlayed ? QString() : ToScreen(qordeclar::IntToText(code));
 }

@@ -3,6 +3,8 @@
 // name, number and result that goes from the record to the screen or back passes here.
 #pragma once
 
+#include "qordeclar.h"
+
 #include <QString>
 
 #include <string>
@@ -11,3 +13,6 @@
 QString ToScreen(const std::string& bytes);
 // A screen text as the record keeps it; characters Windows-1252 lacks become "?".
 std::string FromScreen(const QString& text);
+
+// A result code as a grid cell shows it: empty while not played, else its number.
+QString ResultText(qordeclar::ResultCode code);

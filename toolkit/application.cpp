@@ -12,13 +12,71 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
+
 TApplication* Current = nullptr;
+
+// Counts a dispatch for as long as its handler runs, however that ends.
+class TDispatchDepth {
+public:
+    explicit TDispatchDepth(int& depth) : Depth_(++depth) {}
+    ~TDispatchDepth() { --Depth_; }
+    TDispatchDepth(const TDispatchDepth&) = delete;
+    TDispatchDepth& operator=(const TDispatchDepth&) = delete;
+
+private:
+    int& Depth_;
+};
+
+QString MessageOf(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
 }
 
+// Runs `handler`; what it throws is returned, not passed on.
+std::exception_ptr FailureOf(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+} // namespace
+
 TApplication& Application() {
+    if (!Current) {
+        qFatal("No application object: a window of the program needs one");
+    }
     return *Current;
+}
+
+bool Dispatch(const std::function<void()>& handler) {
+    if (TApplication* application = TApplication::Instance()) {
+        return application->Dispatch(handler);
+    }
+    if (!handler) {
+        return true;
+    }
+    if (const std::exception_ptr failure = FailureOf(handler)) {
+        qCritical("%s", qUtf8Printable(TApplication::ErrorBoxText(MessageOf(failure))));
+        return false;
+    }
+    return true;
+}
+
+void RaiseNestedFailure() {
+    if (TApplication* application = TApplication::Instance()) {
+        application->RaiseNestedFailure();
+    }
 }
 TApplication* TApplication::Instance() {
     return Current;
@@ -76,25 +134,36 @@ bool TApplication::Dispatch(const std::function<void()>& handler) {
     if (Terminated_ || !handler) {
         return !Terminated_;
     }
-    if (DispatchDepth_ > 0) {
-        // A handler raised inside another one: its failure ends the outer one as well.
-        handler();
+    const bool nested = DispatchDepth_ > 0;
+    std::exception_ptr failure;
+    {
+        const TDispatchDepth depth(DispatchDepth_);
+        failure = FailureOf(handler);
+    }
+    if (nested) {
+        // Kept for the outer handler, which Qt has to return to first; the first
+        // failure is the one that ends it.
+        if (failure && !NestedFailure_) {
+            NestedFailure_ = failure;
+        }
+        return !failure;
+    }
+    // A failure inside that the outer handler never got back to ends it all the same.
+    if (!failure) {
+        failure = std::exchange(NestedFailure_, nullptr);
+    }
+    NestedFailure_ = nullptr;
+    if (!failure) {
         return true;
     }
-    ++DispatchDepth_;
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        --DispatchDepth_;
-        ShowError(QString::fromUtf8(error.what()));
-        return false;
-    } catch (...) {
-        --DispatchDepth_;
-        ShowError(QStringLiteral("Unknown error"));
-        return false;
+    ShowError(MessageOf(failure));
+    return false;
+}
+
+void TApplication::RaiseNestedFailure() {
+    if (NestedFailure_) {
+        std::rethrow_exception(std::exchange(NestedFailure_, nullptr));
     }
-    --DispatchDepth_;
-    return true;
 }
 
 QString TApplication::ErrorBoxText(const QString& message) {

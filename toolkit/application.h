@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -43,11 +44,15 @@ public:
     void Terminate();
     bool Terminated() const { return Terminated_; }
 
-    // Runs one event handler. An exception ends the handler; the outermost dispatch
-    // shows its message in the error box and returns false. Inside another handler
-    // (a change event raised by a handler's own write) the exception travels on to the
-    // outer one. After Terminate() no handler runs.
+    // Runs one event handler; false when it failed. An exception ends the handler; the
+    // outermost dispatch shows its message in the error box. A handler raised inside
+    // another one (a change event raised by a handler's own write) runs here as well,
+    // and no exception leaves here into Qt: a failure waits until the Qt call that
+    // raised it is back in the outer handler (RaiseNestedFailure), and ends that one
+    // there. After Terminate() no handler runs.
     bool Dispatch(const std::function<void()>& handler);
+    // Throws what a handler raised inside the running one threw, if any did.
+    void RaiseNestedFailure();
 
     // The standard error box: the message, a full stop added when its last character
     // sorts after ".", a stop icon, one OK button, the application title.
@@ -80,9 +85,21 @@ private:
     std::vector<TForm*> ZOrder_; // topmost first
     TForm* LastFocused_ = nullptr;
     int DispatchDepth_ = 0;
+    std::exception_ptr NestedFailure_;
     bool Terminated_ = false;
     bool Running_ = false;
 };
 
-// The current application object; Instance() is null while there is none.
+// The current application object. There must be one: without it this reports on
+// standard error and ends the process. Instance() is null while there is none.
 TApplication& Application();
+
+// The dispatch point of every entry from Qt into a handler of the program: the
+// application object's Dispatch. Without an application object (a control used on its
+// own, as in a widget test or a tool) the handler runs alone, and the message of an
+// error it raises goes to standard error.
+bool Dispatch(const std::function<void()>& handler);
+
+// After a Qt call that may raise a handler: that handler's failure ends the caller
+// here, as if the handler had been called directly.
+void RaiseNestedFailure();

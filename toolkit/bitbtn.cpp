@@ -12,7 +12,7 @@
 TBitBtn::TBitBtn(QWidget* parent) : QPushButton(parent) {
     setAutoDefault(false);
     setIconSize(QSize(16, 16));
-    connect(this, &QPushButton::clicked, this, [this] { Application().Dispatch(OnClick); });
+    connect(this, &QPushButton::clicked, this, [this] { Dispatch(OnClick); });
 }
 
 TBitBtn::TBitBtn(QWidget* parent, const QRect& bounds, const QString& caption, const QString& glyph,

@@ -10,7 +10,7 @@
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     setMaxLength(std::numeric_limits<int>::max());
     TSingleLineValidator::Install(this);
-    connect(this, &QLineEdit::textChanged, this, [this] { Application().Dispatch(OnChange); });
+    connect(this, &QLineEdit::textChanged, this, [this] { Dispatch(OnChange); });
 }
 
 void TEdit::SetHint(const QString& hint) {
@@ -20,4 +20,5 @@ void TEdit::SetHint(const QString& hint) {
 
 void TEdit::SetText(const QString& text) {
     TSingleLineValidator::SetProgramText(this, text);
+    RaiseNestedFailure();
 }

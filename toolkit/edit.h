@@ -15,7 +15,8 @@ public:
         setGeometry(left, top, width, height);
     }
     QString Text() const { return text(); }
-    // Raises OnChange when the text changes, as typing does.
+    // Raises OnChange when the text changes, as typing does; when that fails, its error
+    // is thrown from here.
     void SetText(const QString& text);
     // A hint shown while the pointer rests on the field; also its accessible description.
     void SetHint(const QString& hint);

@@ -48,42 +48,55 @@ void TForm::Show() {
     show();
     raise();
     activateWindow();
+    RaiseNestedFailure();
+}
+
+void TForm::Close() {
+    close();
+    RaiseNestedFailure();
 }
 
 bool TForm::event(QEvent* event) {
     if (event->type() == QEvent::WindowActivate) {
-        if (Application().NoteActivated(this) && OnActivate) {
-            Application().Dispatch(OnActivate);
+        // Without an application object every activation counts.
+        TApplication* application = TApplication::Instance();
+        const bool activation = !application || application->NoteActivated(this);
+        if (activation && OnActivate) {
+            Dispatch(OnActivate);
         }
     }
     return QWidget::event(event);
 }
 
 void TForm::closeEvent(QCloseEvent* event) {
-    if (Application().Terminated()) {
+    TApplication* application = TApplication::Instance();
+    if (application && application->Terminated()) {
         event->accept();
         return;
     }
-    if (OnClose && !Application().Dispatch(OnClose)) {
+    if (OnClose && !Dispatch(OnClose)) {
         // A failed close handler keeps the window open with its data.
         event->ignore();
         return;
     }
     event->accept();
-    if (Application().MainForm() == this) {
-        Application().Terminate();
+    if (application && application->MainForm() == this) {
+        application->Terminate();
     }
 }
 
 void TForm::showEvent(QShowEvent* event) {
     ShownBefore_ = true;
-    Application().NoteShown(this);
+    if (TApplication* application = TApplication::Instance()) {
+        application->NoteShown(this);
+    }
     QWidget::showEvent(event);
 }
 
 void TForm::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (!event->spontaneous()) {
-        Application().NoteHidden(this);
+    TApplication* application = TApplication::Instance();
+    if (application && !event->spontaneous()) {
+        application->NoteHidden(this);
     }
 }

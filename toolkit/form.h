@@ -11,7 +11,8 @@
 //   Form9->Show();    // not modal: visible, brought to the front, centred at its first showing
 //   Form9->Close();   // OnClose (if set) runs, then it hides; the main window ends the program
 // Every On... handler (OnActivate, OnClose, OnClick, OnChange, OnSetEditText) runs through
-// Application().Dispatch(): an exception it throws ends the handler and shows the error box.
+// Dispatch() (application.h): an exception it throws ends the handler and shows the error
+// box, and never passes through Qt.
 #pragma once
 
 #include <QColor>
@@ -39,10 +40,13 @@ public:
     static constexpr int FrameHeight = 27;
 
     // Shows the window without modality and brings it to the front; the first showing
-    // centres it on the desktop, later ones leave it where the user put it.
+    // centres it on the desktop, later ones leave it where the user put it. A failure of
+    // a handler that showing raises is thrown from here.
     void Show();
     // Asks the window to close: OnClose runs first; an exception there keeps it open.
-    void Close() { close(); }
+    // Called from a handler, a failure of a handler that closing raises (OnClose, or
+    // the activation of the window that comes to the front) is thrown from here.
+    void Close();
 
     // Raised when the window becomes the program's active window (see TApplication).
     std::function<void()> OnActivate;

@@ -135,25 +135,39 @@ private:
     QPointer<QWidget> Focused_;
 };
 
+// The window as the page shows it, white and without its two buttons, for as long as
+// it is drawn; afterwards as the screen showed it, whether the page was printed or not.
+class TPrintLook {
+public:
+    TPrintLook(TForm& window, QWidget& printButton, QWidget& backButton, const QColor& designColor)
+        : Window_(window), PrintButton_(printButton), BackButton_(backButton),
+          DesignColor_(designColor) {
+        Window_.SetColor(clWhite);
+        PrintButton_.hide();
+        BackButton_.hide();
+    }
+    ~TPrintLook() {
+        PrintButton_.show();
+        BackButton_.show();
+        Window_.SetColor(DesignColor_);
+    }
+    TPrintLook(const TPrintLook&) = delete;
+    TPrintLook& operator=(const TPrintLook&) = delete;
+
+private:
+    TForm& Window_;
+    QWidget& PrintButton_;
+    QWidget& BackButton_;
+    const QColor DesignColor_;
+};
+
 } // namespace
 
 void PrintForm(TForm& window, QWidget& printButton, QWidget& backButton,
                const QColor& designColor) {
-    TFocusAside focus(window);
-    window.SetColor(clWhite);
-    printButton.hide();
-    backButton.hide();
-    try {
-        PrintClientArea(window);
-    } catch (...) {
-        printButton.show();
-        backButton.show();
-        window.SetColor(designColor);
-        throw;
-    }
-    printButton.show();
-    backButton.show();
-    window.SetColor(designColor);
+    const TFocusAside focus(window);
+    const TPrintLook look(window, printButton, backButton, designColor);
+    PrintClientArea(window);
 }
 
 bool IsBeingPrinted(const QWidget* widget) {

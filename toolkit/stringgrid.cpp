@@ -344,11 +344,7 @@ void TStringGrid::RaiseSetEditText(int col, int row) {
         return;
     }
     const QString text = Cell(col, row);
-    if (TApplication* application = TApplication::Instance()) {
-        application->Dispatch([this, col, row, text] { OnSetEditText(col, row, text); });
-    } else {
-        OnSetEditText(col, row, text);
-    }
+    Dispatch([this, col, row, text] { OnSetEditText(col, row, text); });
 }
 
 void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {

@@ -67,7 +67,7 @@ void TUpDown::Step(int delta) {
     if (Associate_) {
         Associate_->SetText(QString::number(to));
     }
-    Application().Dispatch(OnClick);
+    Dispatch(OnClick);
 }
 
 bool TUpDown::eventFilter(QObject* watched, QEvent* event) {

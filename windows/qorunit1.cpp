@@ -17,6 +17,7 @@
 
 #include "qordeclar.h"
 
+#include <exception>
 #include <string>
 
 using namespace qordeclar;
@@ -133,18 +134,21 @@ void TForm1::FormActivate() {
     }
     WriteColumnHeaders();
     League.SelectedPlayer = 1;
+    // The view shows what the record in memory holds for the selected player also when
+    // the file does not load, so that no old texts can be stored against player 1; the
+    // file's error comes after.
+    std::exception_ptr loadFailure;
     try {
         OpenDataFile(League);
         LoadRecord(League);
     } catch (const EIOError&) {
-        // The view always shows what the record in memory holds for the selected player,
-        // so no old texts can be stored against player 1.
-        ShowPlayer(League.SelectedPlayer);
-        AllowEntry(League.HoldsLeague);
-        throw;
+        loadFailure = std::current_exception();
     }
     ShowPlayer(League.SelectedPlayer);
-    AllowEntry(true);
+    AllowEntry(League.HoldsLeague);
+    if (loadFailure) {
+        std::rethrow_exception(loadFailure);
+    }
 }
 
 void TForm1::WriteColumnHeaders() {

@@ -6,6 +6,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 
 #include <utility>
 
@@ -36,4 +37,18 @@ void TBitBtn::SetGlyph(const QString& resourcePath) {
         AddPicture(icon, both.copy(side, 0, side, side), QIcon::Disabled);
     }
     setIcon(icon);
+}
+
+void TBitBtn::keyPressEvent(QKeyEvent* event) {
+    // A push button outside a dialog takes only Space from Qt; Enter is the other key
+    // users press on a focused button. A held key presses it once.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (!event->isAutoRepeat() && isEnabled()) {
+            click();
+        }
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }

@@ -1,5 +1,6 @@
 // TBitBtn: a push button with a 16 by 16 picture left of its caption and a greyed
-// picture for the disabled state.
+// picture for the disabled state. With the focus on it, Space, Enter and the keypad's
+// Enter press it.
 #pragma once
 
 #include <QPushButton>
@@ -26,4 +27,7 @@ public:
     void SetGlyph(const QString& resourcePath);
 
     std::function<void()> OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -6,6 +6,7 @@
 #include "qorunit1.h"
 #include "qorunit2.h"
 #include "qorunit3.h"
+#include "qttranslation.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -37,6 +38,8 @@ TStartup StartProgram(qordeclar::TLeague& league) {
     SetProgramIcon();
 
     TStartup program;
+    // Every other text of the program is Dutch.
+    program.QtTexts = InstallQtTranslation(QStringLiteral("nl"));
     program.Application = std::make_unique<TApplication>();
     program.Form1 = program.Application->CreateForm<TForm1>(league);
     program.Form2 = program.Application->CreateForm<TForm2>();

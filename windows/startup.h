@@ -12,6 +12,8 @@
 
 #include "application.h"
 
+#include <QTranslator>
+
 #include <memory>
 
 namespace qordeclar {
@@ -23,6 +25,8 @@ class TForm2;
 class TForm3;
 
 struct TStartup {
+    // Qt's own texts in Dutch, as long as there are windows to show them.
+    std::unique_ptr<QTranslator> QtTexts;
     // Owns the three windows; closing the main window ends it.
     std::unique_ptr<TApplication> Application;
     TForm1* Form1 = nullptr;
@@ -30,7 +34,8 @@ struct TStartup {
     TForm3* Form3 = nullptr;
 };
 
-// Needs the QApplication. Loads the pictures, sets the program icon, makes the
+// Needs the QApplication. Loads the pictures, sets the program icon, puts Qt's own texts
+// into Dutch whatever the desktop's language (English when the translation is missing), makes the
 // application object and the windows: Form1 first, which makes it the main window, then
 // the hidden report windows Form2 and Form3, which Form1 is given. Nothing is shown yet:
 // Application->Run() shows the main window and runs the loop.

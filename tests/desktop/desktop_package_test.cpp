@@ -75,7 +75,8 @@ void DesktopPackageTest::namesThePackage() {
 void DesktopPackageTest::dependsOn_data() {
     QTest::addColumn<QString>("name");
     for (const char* name : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6printsupport6",
-                             "libstdc++6", "libc6", "fonts-liberation", "libcups2"})
+                             "libstdc++6", "libc6", "fonts-liberation", "libcups2",
+                             "qt6-translations-l10n"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

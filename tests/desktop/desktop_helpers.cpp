@@ -19,6 +19,9 @@ const InstalledFile installedFiles[] = {
     {"share/icons/hicolor/64x64/apps/velkor.png", 64},
     {"share/icons/hicolor/128x128/apps/velkor.png", 128},
     {"share/icons/hicolor/256x256/apps/velkor.png", 256},
+    {"share/man/man1/velkor.1.gz", 0},
+    {"share/man/man1/velkor-start.1.gz", 0},
+    {"share/doc/velkor/README.md.gz", 0},
 };
 const int installedFileCount = int(std::size(installedFiles));
 

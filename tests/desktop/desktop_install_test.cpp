@@ -44,6 +44,8 @@ private slots:
     void installsFile();
     void passesValidator_data();
     void passesValidator();
+    void leavesOutWhatOnlyThePackageCarries_data();
+    void leavesOutWhatOnlyThePackageCarries();
     void desktopEntryStartsTheLauncherWithTheIcon();
     void iconIsTheProgramIcon_data();
     void iconIsTheProgramIcon();
@@ -92,7 +94,8 @@ void DesktopInstallTest::passesValidator_data() {
         << "desktop-file-validate" << QStringList{"share/applications/velkor.desktop"};
     QTest::newRow("appstreamcli validate")
         << "appstreamcli"
-        << QStringList{"validate", "--no-net", "share/metainfo/nl.velkor.velkor.metainfo.xml"};
+        << QStringList{"validate", "--pedantic", "--no-net",
+                       "share/metainfo/nl.velkor.velkor.metainfo.xml"};
     // The whole tree: the metadata's launchable must name an installed desktop entry.
     QTest::newRow("appstreamcli validate-tree")
         << "appstreamcli" << QStringList{"validate-tree", "--no-net", "."};
@@ -104,6 +107,21 @@ void DesktopInstallTest::passesValidator() {
     const ToolResult result =
         runTool(program, arguments, QProcessEnvironment::systemEnvironment(), prefix);
     QVERIFY2(result.exitCode == 0, result.output.constData());
+}
+
+// The Debian copyright file, changelog and lintian override belong to the package; a
+// plain installation carries the manual pages and the README only.
+void DesktopInstallTest::leavesOutWhatOnlyThePackageCarries_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("copyright") << "share/doc/velkor/copyright";
+    QTest::newRow("changelog") << "share/doc/velkor/changelog.gz";
+    QTest::newRow("lintian override") << "share/lintian";
+}
+
+void DesktopInstallTest::leavesOutWhatOnlyThePackageCarries() {
+    QFETCH(QString, path);
+    QVERIFY(QFileInfo(prefix + "/share/doc/velkor/README.md.gz").isFile());
+    QVERIFY2(!QFileInfo::exists(prefix + '/' + path), qPrintable(path));
 }
 
 void DesktopInstallTest::desktopEntryStartsTheLauncherWithTheIcon() {

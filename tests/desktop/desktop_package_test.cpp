@@ -1,6 +1,8 @@
 // The Debian package: `cpack -G DEB` builds velkor_<version>_<arch>.deb with its real
-// dependencies, and the program unpacked from it starts on the system's Qt in an empty
-// folder and writes the first-start league there.
+// dependencies, lintian finds no error or warning in it, it carries a manual page for
+// every program, the copyright file and the changelog that Debian asks for, and the
+// program unpacked from it starts on the system's Qt in an empty folder and writes the
+// first-start league there.
 #include "desktop_helpers.h"
 
 #include <QDir>
@@ -22,6 +24,11 @@ private slots:
     void holdsFile_data();
     void holdsFile();
     void bringsNoQtOfItsOwn();
+    void lintianFindsNoErrorOrWarning();
+    void manualPage_data();
+    void manualPage();
+    void copyrightNamesTheLicence();
+    void changelogIsTheNativeChangelogOfThisVersion();
     void firstStartWritesTheFirstStartLeague();
 
 private:
@@ -113,6 +120,91 @@ void DesktopPackageTest::bringsNoQtOfItsOwn() {
     QCOMPARE(libraries.exitCode, 0);
     QVERIFY2(!libraries.output.contains("not found"), libraries.output.constData());
     QVERIFY2(libraries.output.contains("/libQt6Widgets.so.6"), libraries.output.constData());
+}
+
+void DesktopPackageTest::lintianFindsNoErrorOrWarning() {
+    const ToolResult lintian = runTool("lintian", {"--pedantic", "--info", package});
+    QVERIFY2(lintian.exitCode >= 0, lintian.output.constData());
+    QStringList findings;
+    for (const QByteArray& line : lintian.output.split('\n')) {
+        if (line.startsWith("E: ") || line.startsWith("W: "))
+            findings << QString::fromUtf8(line);
+    }
+    QVERIFY2(findings.isEmpty(), qPrintable(findings.join('\n')));
+    QVERIFY2(lintian.exitCode == 0, lintian.output.constData());
+}
+
+// Every program in the package: its page is where man looks for it, compressed without
+// a name or time stamp, names the program, and man's own check of the page (the one
+// lintian runs) prints nothing.
+void DesktopPackageTest::manualPage_data() {
+    QTest::addColumn<QString>("program");
+    const QStringList programs = QDir(root + "/usr/bin").entryList(QDir::Files);
+    QVERIFY(programs.contains("velkor"));
+    QVERIFY(programs.contains("velkor-start"));
+    for (const QString& program : programs)
+        QTest::newRow(qPrintable(program)) << program;
+}
+
+void DesktopPackageTest::manualPage() {
+    QFETCH(QString, program);
+    const QString page = root + "/usr/share/man/man1/" + program + ".1.gz";
+    const QByteArray compressed = readWholeFile(page);
+    QVERIFY2(compressed.size() > 10, qPrintable(page));
+    QCOMPARE(compressed.left(3), QByteArray("\x1f\x8b\x08", 3));
+    QCOMPARE(compressed.at(3) & 0x08, 0);                      // no file name
+    QCOMPARE(compressed.mid(4, 4), QByteArray("\0\0\0\0", 4)); // no time stamp
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LC_ALL", "C.UTF-8");
+    environment.insert("MANWIDTH", "80");
+    QProcess man;
+    man.setProcessEnvironment(environment);
+    man.start("man", {"--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", page});
+    QVERIFY2(man.waitForStarted(), qPrintable(man.errorString()));
+    QVERIFY(man.waitForFinished());
+    const QByteArray typeset = man.readAllStandardOutput();
+    const QByteArray warnings = man.readAllStandardError();
+    QVERIFY2(warnings.isEmpty(), warnings.constData());
+    QCOMPARE(man.exitCode(), 0);
+
+    const ToolResult text = runTool("man", {"-l", page}, environment);
+    QVERIFY(typeset.size() > 0);
+    QVERIFY2(text.output.contains("NAME\n       " + program.toUtf8() + " - "),
+             text.output.left(400).constData());
+}
+
+// The copyright file in Debian's machine-readable format names the licence and points at
+// the system's copy of its text rather than carrying it.
+void DesktopPackageTest::copyrightNamesTheLicence() {
+    const QString copyright = root + "/usr/share/doc/velkor/copyright";
+    const QByteArray text = readWholeFile(copyright);
+    QVERIFY2(text.startsWith("Format: https://www.debian.org/doc/packaging-manuals/"
+                             "copyright-format/1.0/\n"),
+             text.left(200).constData());
+    QVERIFY(text.contains("\nFiles: *\n"));
+    QCOMPARE(text.count("\nLicense: GPL-3+\n"), 2); // the files' licence and its paragraph
+    QVERIFY(text.contains("\"/usr/share/common-licenses/GPL-3\""));
+    QVERIFY(QFileInfo::exists("/usr/share/common-licenses/GPL-3"));
+    QVERIFY(!text.contains("TERMS AND CONDITIONS"));
+}
+
+// A native package's changelog: changelog.gz in Debian's format, its latest entry the
+// package's version.
+void DesktopPackageTest::changelogIsTheNativeChangelogOfThisVersion() {
+    const QString compressed = root + "/usr/share/doc/velkor/changelog.gz";
+    QVERIFY(QFileInfo(compressed).isFile());
+    QVERIFY(!QFileInfo::exists(root + "/usr/share/doc/velkor/changelog.Debian.gz"));
+    const QString plain = scratch.filePath("changelog");
+    QProcess gunzip;
+    gunzip.setStandardOutputFile(plain);
+    gunzip.start("gzip", {"-dc", compressed});
+    QVERIFY(gunzip.waitForFinished());
+    QCOMPARE(gunzip.exitCode(), 0);
+    const ToolResult version = runTool("dpkg-parsechangelog", {"-l", plain, "-S", "Version"});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(version.output).trimmed(), field("Version"));
+    QVERIFY(!field("Version").contains('-')); // native: no Debian revision
 }
 
 void DesktopPackageTest::firstStartWritesTheFirstStartLeague() {

@@ -175,6 +175,9 @@ struct TLeague {
 
     // Whether the record holds names or results typed since the last load or save.
     bool HasUnsavedChanges() const;
+
+    // The run has ended (see runend.h): whatever way of ending comes later adds nothing.
+    bool Ended = false;
 };
 
 // Each raises EIOError on failure.

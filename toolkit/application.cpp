@@ -2,6 +2,7 @@
 // error box, the question box and the program's own bookkeeping of window activation.
 #include "application.h"
 
+#include "abort.h"
 #include "form.h"
 
 #include <QAbstractButton>
@@ -40,6 +41,17 @@ QString MessageOf(const std::exception_ptr& failure) {
     }
 }
 
+// EAbort ends a handler that has told the user already: no box, no message.
+bool IsAbort(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EAbort&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 // Runs `handler`; what it throws is returned, not passed on.
 std::exception_ptr FailureOf(const std::function<void()>& handler) {
     try {
@@ -67,6 +79,9 @@ bool Dispatch(const std::function<void()>& handler) {
         return true;
     }
     if (const std::exception_ptr failure = FailureOf(handler)) {
+        if (IsAbort(failure)) {
+            return false;
+        }
         qCritical("%s", qUtf8Printable(TApplication::ErrorBoxText(MessageOf(failure))));
         return false;
     }
@@ -112,21 +127,25 @@ void TApplication::ShowMainForm() {
 int TApplication::Run() {
     ShowMainForm();
     if (Terminated_) {
-        return 0;
+        return ExitCode_;
     }
     Running_ = true;
-    const int code = QApplication::exec();
+    QApplication::exec();
     Running_ = false;
-    return code;
+    return ExitCode_;
 }
 
-void TApplication::Terminate() {
+void TApplication::Terminate(int exitCode) {
+    if (!Terminated_) {
+        ExitCode_ = exitCode;
+    }
     Terminated_ = true;
     // exit(), not quit(): quit() would first try to close every window, raising the
     // main window's close event. Outside the loop exit() would make every later modal
-    // loop of the thread end at once, so it is only told while the loop runs.
-    if (Running_) {
-        QCoreApplication::exit(0);
+    // loop of the thread end at once, so it is only told while the loop runs, or while
+    // a box's own loop does (the first activation's error box comes before the loop).
+    if (Running_ || QApplication::activeModalWidget()) {
+        QCoreApplication::exit(exitCode);
     }
 }
 
@@ -156,7 +175,9 @@ bool TApplication::Dispatch(const std::function<void()>& handler) {
     if (!failure) {
         return true;
     }
-    ShowError(MessageOf(failure));
+    if (!IsAbort(failure)) {
+        ShowError(MessageOf(failure));
+    }
     return false;
 }
 

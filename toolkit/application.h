@@ -39,17 +39,18 @@ public:
     int Run();
     void ShowMainForm();
 
-    // Ends the program: the event loop stops and no handler of the program runs any more;
-    // no close event is raised.
-    void Terminate();
+    // Ends the program: the event loop stops, Run() returns `exitCode` and no handler of
+    // the program runs any more; no close event is raised. A message box open at that
+    // moment closes as well.
+    void Terminate(int exitCode = 0);
     bool Terminated() const { return Terminated_; }
 
     // Runs one event handler; false when it failed. An exception ends the handler; the
-    // outermost dispatch shows its message in the error box. A handler raised inside
-    // another one (a change event raised by a handler's own write) runs here as well,
-    // and no exception leaves here into Qt: a failure waits until the Qt call that
-    // raised it is back in the outer handler (RaiseNestedFailure), and ends that one
-    // there. After Terminate() no handler runs.
+    // outermost dispatch shows its message in the error box (none for EAbort). A handler raised
+    // inside another one (a change event raised by a handler's own write) runs here as well, and no
+    // exception leaves here into Qt: a failure waits until the Qt call that raised it is back in
+    // the outer handler (RaiseNestedFailure), and ends that one there. After Terminate() no handler
+    // runs.
     bool Dispatch(const std::function<void()>& handler);
     // Throws what a handler raised inside the running one threw, if any did.
     void RaiseNestedFailure();
@@ -88,6 +89,7 @@ private:
     std::exception_ptr NestedFailure_;
     bool Terminated_ = false;
     bool Running_ = false;
+    int ExitCode_ = 0;
 };
 
 // The current application object. There must be one: without it this reports on

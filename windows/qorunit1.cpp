@@ -6,6 +6,7 @@
 #include "qorunit3.h"
 #include "screentext.h"
 
+#include "abort.h"
 #include "application.h"
 #include "bitbtn.h"
 #include "colors.h"
@@ -16,6 +17,7 @@
 #include "updown.h"
 
 #include "qordeclar.h"
+#include "runend.h"
 
 #include <exception>
 #include <string>
@@ -177,14 +179,27 @@ void TForm1::ShowPlayer(int player) {
 }
 
 void TForm1::FormClose() {
-    SaveRecord(League);
-    CloseDataFile(League);
+    SaveForEnding();
 }
 
 void TForm1::BitBtn4Click() {
-    SaveRecord(League);
-    CloseDataFile(League);
+    SaveForEnding();
     Application().Terminate();
+}
+
+void TForm1::SaveForEnding() {
+    try {
+        SaveAndEnd(League);
+    } catch (const EIOError& error) {
+        // The window stays open so that the user can make room and save again; but where
+        // no save can ever succeed (the folder was removed, the disk is gone) that would
+        // trap him, so he may also end without saving.
+        Application().ShowError(QString::fromUtf8(error.what()));
+        if (!Application().Confirm(QStringLiteral("Afsluiten zonder opslaan?"))) {
+            Abort();
+        }
+        EndWithoutSaving(League);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -57,6 +57,9 @@ public:
     void BitBtn6Click();
 
 private:
+    // The save of the two endings, closing and "Bewaar + stop": a save that fails shows
+    // its error box and asks whether to end without saving; "Nee" ends the handler.
+    void SaveForEnding();
     // Without a league in memory nothing typed could be saved, so nothing can be typed.
     void AllowEntry(bool allow);
 

@@ -45,5 +45,6 @@ TStartup StartProgram(qordeclar::TLeague& league) {
     program.Form2 = program.Application->CreateForm<TForm2>();
     program.Form3 = program.Application->CreateForm<TForm3>();
     program.Form1->SetReportWindows(*program.Form2, *program.Form3);
+    program.Endings = std::make_unique<TEndings>(league);
     return program;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "application.h"
+#include "endings.h"
 
 #include <QTranslator>
 
@@ -25,6 +26,9 @@ class TForm2;
 class TForm3;
 
 struct TStartup {
+    // Signals, the session's end and a lost display end the run as closing does; kept
+    // until the windows are gone, so that no ending reaches a window that no longer is.
+    std::unique_ptr<TEndings> Endings;
     // Qt's own texts in Dutch, as long as there are windows to show them.
     std::unique_ptr<QTranslator> QtTexts;
     // Owns the three windows; closing the main window ends it.

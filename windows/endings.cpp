@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Signals, the session manager and the exit handler, each ending the run once.
+#include "endings.h"
+
+#include "application.h"
+
+#include "filesizelimit.h"
+#include "qordeclar.h"
+#include "runend.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+
+#include <csignal>
+
+using namespace qordeclar;
+
+TEndings::TEndings(TLeague& league, QObject* parent)
+    : QObject(parent), League_(league), Signals_({SIGTERM, SIGHUP, SIGINT}), ExitSave_(league) {
+    IgnoreFileSizeSignal();
+    Signals_.OnSignal = [this](int signal) { EndOnSignal(signal); };
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TEndings::CommitData,
+            Qt::DirectConnection);
+}
+
+void TEndings::EndOnSignal(int) {
+    // A second signal, or one after the close box, finds the run ended: nothing is saved
+    // again, and the program ends as it already does.
+    const TOutsideEnd end = EndFromOutside(League_);
+    Application().Terminate(end == TOutsideEnd::SaveFailed ? 1 : 0);
+}
+
+void TEndings::CommitData(QSessionManager& manager) {
+    // The league is in its file, and the file is all there is to come back to: a new
+    // session starts the program again only when the user does.
+    manager.setRestartHint(QSessionManager::RestartNever);
+    if (League_.Ended) {
+        return;
+    }
+    // Only a save: the session may still be cancelled, by us or by another program, and
+    // the user then goes on typing. Whether and when the program ends is the session
+    // manager's call (it closes the windows or ends the process).
+    try {
+        SaveRecord(League_);
+    } catch (const EIOError& error) {
+        if (manager.allowsErrorInteraction()) {
+            Application().ShowError(QString::fromUtf8(error.what()));
+            manager.cancel();
+        } else {
+            ReportNotSaved(error);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 // a file that a running program holds. Each must report its code and message and leave
 // the old file as it was, with no temporary file behind.
 #include "LeagueFolder.h"
+#include "filesizelimit.h"
 #include "qordeclar.h"
 
 #include <csignal>
@@ -97,9 +98,10 @@ void RunningProgram() {
 void NoLimit() {}
 
 // A full disk as a write sees it: the file size limit stops the write part-way and the
-// continuation fails with EFBIG.
+// continuation fails with EFBIG, since the league's own start-time step has the program
+// ignore SIGXFSZ.
 void SmallFileSizeLimit() {
-    std::signal(SIGXFSZ, SIG_IGN);
+    IgnoreFileSizeSignal();
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }

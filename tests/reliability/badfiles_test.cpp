@@ -279,7 +279,8 @@ void BadFilesTest::damagedFile() {
     const QStringList entriesBefore = FolderEntries(folder.Path());
 
     auto program = std::make_unique<TProgram>(TInFolder{folder.Path()});
-    TBoxAnswerer boxes(TBoxAnswerer::Press(QStringLiteral("Ja")));
+    // "Nee" to ending without saving after a failed close: the user stays to mend it.
+    TBoxAnswerer boxes(TBoxAnswerer::Press(QStringLiteral("Nee")));
     QVERIFY(program->Start());
     const bool loads = c.Error.isEmpty();
     if (loads) {
@@ -312,6 +313,8 @@ void BadFilesTest::damagedFile() {
     if (!c.CloseError.isEmpty()) {
         QTRY_COMPARE(boxes.Errors().size(), qsizetype(1));
         QCOMPARE(boxes.Errors().front().Text, c.CloseError);
+        QTRY_COMPARE(boxes.Seen.size(), qsizetype(2));
+        QCOMPARE(boxes.Seen.back().Text, QStringLiteral("Afsluiten zonder opslaan?"));
         QVERIFY(form->isVisible());
         QVERIFY(!program->Application->Terminated());
         QCOMPARE(ReadFileBytes(DataFile), made);

@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QTest>
 
-#include <csignal>
 #include <functional>
 #include <sys/resource.h>
 
@@ -30,6 +29,7 @@ namespace {
 
 // The program file's name: its first character kept as it is, the rest in lower case.
 const QString Title = QStringLiteral("reliability_savepoints_tests");
+const QString EndUnsaved = QStringLiteral("Afsluiten zonder opslaan?");
 
 enum class Fault { ReadOnlyFolder, FullDisk };
 
@@ -40,8 +40,8 @@ public:
         if (Fault_ == Fault::ReadOnlyFolder) {
             Folder_.SetWritable(false);
         } else {
-            // The new image cannot grow past 4,096 bytes: the write stops with EFBIG.
-            std::signal(SIGXFSZ, SIG_IGN);
+            // The new image cannot grow past 4,096 bytes: the write stops with EFBIG, and
+            // the program, which ignores SIGXFSZ, reports it.
             ::getrlimit(RLIMIT_FSIZE, &Previous_);
             const rlimit small{4096, Previous_.rlim_max};
             ::setrlimit(RLIMIT_FSIZE, &small);
@@ -153,7 +153,12 @@ void SavePointsTest::failingSave() {
     QVERIFY(WriteFileBytes(DataFileName, onDisk));
 
     TProgram program(TInFolder{folder.Path()});
-    TBoxAnswerer boxes(TBoxAnswerer::Press(QStringLiteral("Ja")));
+    // "Ja" to clearing the results; "Nee" to ending without saving after a failed save at
+    // an ending, since the user stays to put the fault right.
+    TBoxAnswerer boxes([](QMessageBox& box) {
+        TBoxAnswerer::Press(box.text() == EndUnsaved ? QStringLiteral("Nee")
+                                                     : QStringLiteral("Ja"))(box);
+    });
     QVERIFY(program.Start());
     QVERIFY(boxes.Seen.isEmpty());
     TLeague& league = program.League;
@@ -204,6 +209,10 @@ void SavePointsTest::failingSave() {
         QCOMPARE(boxes.Seen.size(), qsizetype(2));
         QCOMPARE(boxes.Seen.front().Text, QStringLiteral("Alle uitslagen wissen?"));
         QCOMPARE(boxes.Seen.front().Title, Title);
+    } else if (point == SavePoint::SaveAndStop || point == SavePoint::Close) {
+        QTRY_COMPARE(boxes.Seen.size(), qsizetype(2));
+        QCOMPARE(boxes.Seen.back().Text, EndUnsaved);
+        QCOMPARE(boxes.Seen.back().Title, Title);
     } else {
         QCOMPARE(boxes.Seen.size(), qsizetype(1));
     }

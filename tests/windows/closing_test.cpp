@@ -17,6 +17,7 @@
 #include <QWindow>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +88,8 @@ private slots:
     void closeBoxEndsWithReportWindowOpen();
     void saveAndStopSavesOnceWithoutCloseEvent();
     void failedSaveAtClosingKeepsWindowOpen();
+    void failedSaveAtEndingAsks_data();
+    void failedSaveAtEndingAsks();
     void clearAllAsksFirst_data();
     void clearAllAsksFirst();
 };
@@ -170,14 +173,16 @@ void ClosingTest::failedSaveAtClosingKeepsWindowOpen() {
     const QByteArray folder = program.Folder().toLocal8Bit();
     QVERIFY(chmod(folder.constData(), 0555) == 0);
     const QByteArray before = program.FileBytes();
-    TBoxAnswerer boxes;
+    TBoxAnswerer boxes(TBoxAnswerer::Press(QStringLiteral("Nee")));
     program.Form1->windowHandle()->close();
     chmod(folder.constData(), 0755);
-    QCOMPARE(boxes.Seen.size(), 1);
+    QCOMPARE(boxes.Seen.size(), 2);
     QCOMPARE(boxes.Seen[0].Text, QStringLiteral("File access denied."));
     QCOMPARE(boxes.Seen[0].Title, program.Application->Title());
     QCOMPARE(boxes.Seen[0].Icon, QMessageBox::Critical);
     QCOMPARE(boxes.Seen[0].Buttons, QStringList({"OK"}));
+    // Then whether to end without saving, which "Nee" declines.
+    QCOMPARE(boxes.Seen[1].Text, QStringLiteral("Afsluiten zonder opslaan?"));
     QVERIFY(!program.Application->Terminated());
     QVERIFY(program.Form1->isVisible());
     QCOMPARE(program.Form1->Edit1->Text(), QStringLiteral("Annelies"));
@@ -249,6 +254,87 @@ void ClosingTest::clearAllAsksFirst() {
     } else {
         QCOMPARE(program.FileBytes(), before);
     }
+}
+
+void ClosingTest::failedSaveAtEndingAsks_data() {
+    QTest::addColumn<bool>("byCloseBox");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("ends");
+    for (const bool byCloseBox : {true, false}) {
+        const char* ending = byCloseBox ? "close box" : "Bewaar + stop";
+        QTest::addRow("%s, Ja", ending) << byCloseBox << "Ja" << true;
+        QTest::addRow("%s, Nee", ending) << byCloseBox << "Nee" << false;
+        QTest::addRow("%s, Escape", ending) << byCloseBox << "Escape" << false;
+        QTest::addRow("%s, Enter takes the default", ending) << byCloseBox << "Enter" << false;
+    }
+}
+
+// A save at an ending that cannot succeed must not trap the user: after its error box the
+// program asks whether to end without saving.
+void ClosingTest::failedSaveAtEndingAsks() {
+    QFETCH(bool, byCloseBox);
+    QFETCH(QString, answer);
+    QFETCH(bool, ends);
+    TProgram program(LeagueWithResults());
+    QVERIFY(program.Start());
+    TypeName(program, "Annelies");
+    const QByteArray before = program.FileBytes();
+    TBoxAnswerer boxes([answer](QMessageBox& box) {
+        if (box.icon() == QMessageBox::Critical) {
+            TBoxAnswerer::Press(QStringLiteral("OK"))(box);
+        } else if (answer == "Escape") {
+            QTest::keyClick(&box, Qt::Key_Escape);
+        } else if (answer == "Enter") {
+            QTest::keyClick(&box, Qt::Key_Return);
+        } else {
+            TBoxAnswerer::Press(answer)(box);
+        }
+    });
+    const auto end = [&] {
+        if (byCloseBox) {
+            program.Form1->windowHandle()->close();
+        } else {
+            TProgram::Click(program.Form1->BitBtn4);
+        }
+    };
+    {
+        // A disk that takes no league: the image cannot grow past 4,096 bytes. The
+        // program ignores SIGXFSZ, so the write fails rather than ends the process.
+        rlimit previous{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        const rlimit small{4096, previous.rlim_max};
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        end();
+        setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    QCOMPARE(boxes.Seen.size(), 2);
+    QCOMPARE(boxes.Seen[0].Icon, QMessageBox::Critical);
+    const TBoxSeen& question = boxes.Seen[1];
+    QCOMPARE(question.Title, program.Application->Title());
+    QCOMPARE(question.Icon, QMessageBox::Question);
+    QCOMPARE(question.Text, QStringLiteral("Afsluiten zonder opslaan?"));
+    QCOMPARE(question.Buttons, QStringList({"Ja", "Nee"}));
+    QCOMPARE(question.DefaultButton, QStringLiteral("Nee"));
+    QCOMPARE(question.EscapeButton, QStringLiteral("Nee"));
+    QCOMPARE(program.FileBytes(), before);
+    QCOMPARE(program.Application->Terminated(), ends);
+    // "Bewaar + stop" ends the program without closing the window.
+    QCOMPARE(program.Form1->isVisible(), !ends || !byCloseBox);
+    if (ends) {
+        // Nothing that follows saves: the run has ended without a save.
+        TSaveCounter saves(program.Folder());
+        program.Application.reset();
+        QCOMPARE(saves.Count(), 0);
+        QCOMPARE(program.FileBytes(), before);
+        return;
+    }
+    // Still open with what was typed; once the disk takes the league, ending saves it.
+    QCOMPARE(program.League.LeagueRecord.Name(1), std::string("Annelies"));
+    boxes.Seen.clear();
+    end();
+    QVERIFY(boxes.Seen.isEmpty());
+    QVERIFY(program.Application->Terminated());
+    QCOMPARE(NameOnDisk(program, 1), std::string("Annelies"));
 }
 
 QTEST_MAIN(ClosingTest)

@@ -148,6 +148,7 @@ void TForm1::FormActivate() {
     }
     ShowPlayer(League.SelectedPlayer);
     AllowEntry(League.HoldsLeague);
+    NoLeagueReason = League.HoldsLeague ? nullptr : loadFailure;
     if (loadFailure) {
         std::rethrow_exception(loadFailure);
     }
@@ -233,19 +234,28 @@ void TForm1::UpDown1Click() {
 // ---------------------------------------------------------------------------
 // Commands
 
+void TForm1::RequireLeague() const {
+    if (!League.HoldsLeague && NoLeagueReason) {
+        std::rethrow_exception(NoLeagueReason);
+    }
+}
+
 void TForm1::BitBtn1Click() {
+    RequireLeague();
     SaveRecord(League);
     CalculateStandings(League);
     SortRanking(League);
 }
 
 void TForm1::BitBtn2Click() {
+    RequireLeague();
     SaveRecord(League);
     Form3->ShowRanking(League.RankingTable);
     Form3->Show();
 }
 
 void TForm1::BitBtn5Click() {
+    RequireLeague();
     SaveRecord(League);
     Form2->Show();
 }
@@ -254,6 +264,7 @@ void TForm1::BitBtn6Click() {
     if (!Application().Confirm(QStringLiteral("Alle uitslagen wissen?"))) {
         return;
     }
+    RequireLeague();
     ClearResults(League);
     ShowPlayer(League.SelectedPlayer);
 }

@@ -12,6 +12,8 @@
 
 #include "form.h"
 
+#include <exception>
+
 namespace qordeclar {
 struct TLeague;
 }
@@ -62,8 +64,12 @@ private:
     void SaveForEnding();
     // Without a league in memory nothing typed could be saved, so nothing can be typed.
     void AllowEntry(bool allow);
+    // The commands that would save say why they cannot while no league is held: the
+    // error of the open or load that failed.
+    void RequireLeague() const;
 
     qordeclar::TLeague& League;
+    std::exception_ptr NoLeagueReason;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
 };

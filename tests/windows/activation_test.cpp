@@ -260,9 +260,11 @@ void ActivationTest::failedFirstLoadTakesNoInput() {
     QCOMPARE(program.Form1->Edit1->Text(), QString());
     QCOMPARE(program.FileBytes(), QByteArray(100, 'x'));
 
-    // The next activation tries again.
+    // The next activation tries again. "Printen matrix" says why it cannot show the matrix
+    // while no league is held, so the window is shown directly.
     program.WriteFile(NamedLeague());
-    TForm* matrix = Opened(program, "matrix");
+    TForm* matrix = program.Form2;
+    matrix->Show();
     QVERIFY(TProgram::WaitActive(matrix));
     program.Form1->activateWindow();
     QTRY_COMPARE(program.Activations, 2);

@@ -1,13 +1,18 @@
-// The window base: design size, colour, non-modal showing with centring at the first
-// showing, closing as hiding, and the activation and close events.
+// The window base: design size, colour, non-modal showing with centring of the window
+// manager's frame at the first showing, closing as hiding, and the activation and close
+// events.
 #include "form.h"
 
 #include "application.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAutoFillBackground(true);
@@ -35,15 +40,53 @@ void TForm::SetDesignSize(int outerWidth, int outerHeight) {
     resize(outerWidth - FrameWidth, outerHeight - FrameHeight);
 }
 
+namespace {
+
+// The frame that the window manager draws around a shown window; none while it has not
+// drawn one (yet). The platform window's own figure, since QWidget keeps the first one it
+// saw, which under X11 is taken before the window manager has added its frame.
+QMargins FrameOf(const QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+} // namespace
+
+QMargins TForm::ExpectedFrame() const {
+    if (!FrameOf(this).isNull()) {
+        return FrameOf(this);
+    }
+    // The window manager draws the program's windows alike.
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+        if (other != this && other->isVisible() && dynamic_cast<TForm*>(other) &&
+            !FrameOf(other).isNull()) {
+            return FrameOf(other);
+        }
+    }
+    return {};
+}
+
+void TForm::PlaceCentred(const QMargins& frame) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) {
+        return;
+    }
+    const QRect desktop = screen->availableGeometry();
+    const QSize outer = size().grownBy(frame);
+    // On a screen smaller than the window its title bar and its top-left controls stay
+    // within reach.
+    const int left = std::max(desktop.x(), desktop.x() + (desktop.width() - outer.width()) / 2);
+    const int top = std::max(desktop.y(), desktop.y() + (desktop.height() - outer.height()) / 2);
+    // A window's position is that of its frame's top-left corner.
+    move(left, top);
+}
+
 void TForm::Show() {
     if (!ShownBefore_) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect desktop = screen->availableGeometry();
-            const int outerWidth = width() + FrameWidth;
-            const int outerHeight = height() + FrameHeight;
-            move(desktop.x() + (desktop.width() - outerWidth) / 2,
-                 desktop.y() + (desktop.height() - outerHeight) / 2);
-        }
+        winId(); // the platform window, which may know its frame already
+        PlacedWithFrame_ = ExpectedFrame();
+        PlaceCentred(PlacedWithFrame_);
+        AwaitingFrame_ = true;
     }
     show();
     raise();
@@ -56,7 +99,24 @@ void TForm::Close() {
     RaiseNestedFailure();
 }
 
+void TForm::CentreWithDrawnFrame() {
+    // Most window managers draw the frame only once the window is on the screen; the
+    // first time it is known, a window placed with a wrong guess is centred again.
+    const QMargins frame = FrameOf(this);
+    if (frame.isNull()) {
+        return;
+    }
+    AwaitingFrame_ = false;
+    if (frame != PlacedWithFrame_) {
+        PlacedWithFrame_ = frame;
+        PlaceCentred(frame);
+    }
+}
+
 bool TForm::event(QEvent* event) {
+    if (AwaitingFrame_ && isVisible()) {
+        CentreWithDrawnFrame();
+    }
     if (event->type() == QEvent::WindowActivate) {
         // Without an application object every activation counts.
         TApplication* application = TApplication::Instance();

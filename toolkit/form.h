@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 
@@ -40,7 +41,9 @@ public:
     static constexpr int FrameHeight = 27;
 
     // Shows the window without modality and brings it to the front; the first showing
-    // centres it on the desktop, later ones leave it where the user put it. A failure of
+    // centres it, with the frame the window manager draws, on the screen's available area
+    // (its top-left corner kept inside that area when the screen is smaller), later ones
+    // leave it where the user put it. A failure of
     // a handler that showing raises is thrown from here.
     void Show();
     // Asks the window to close: OnClose runs first; an exception there keeps it open.
@@ -61,5 +64,11 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    QMargins ExpectedFrame() const;
+    void PlaceCentred(const QMargins& frame);
+    void CentreWithDrawnFrame();
+
     bool ShownBefore_ = false;
+    bool AwaitingFrame_ = false;
+    QMargins PlacedWithFrame_;
 };

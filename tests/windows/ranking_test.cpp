@@ -264,7 +264,8 @@ void RankingTest::openWindowIsRefilledInPlaceAndComesToTheFront() {
     TForm3* form = program.Form3;
     TProgram::Click(main->BitBtn2);
     QVERIFY(TProgram::WaitActive(form));
-    QCOMPARE(form->pos(), Centred(form->size() + QSize(8, 27)));
+    // Centred with the frame the platform draws.
+    QCOMPARE(form->pos(), Centred(form->frameGeometry().size()));
     form->move(40, 50); // where the user puts it
 
     // Back in the main window (which reloads), then a calculation and the command again

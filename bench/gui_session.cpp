@@ -93,10 +93,10 @@ SessionFigure Keystrokes(const TStartup& w, int count) {
         // Every data cell of the players other than the selected one, in turn.
         grid->SetCurrentCell(1 + i % 6, 2 + (i / 6) % 14);
         Settle([] { return true; });
-        const int before = Paints->Of(grid->viewport());
+        const int before = Paints->Of(grid);
         figure.milliseconds.push_back(
             Timed([grid, key = keys[i % 3]] { QTest::keyClick(grid, key); },
-                  [grid, before] { return PaintedSince(grid->viewport(), before); }, &ok));
+                  [grid, before] { return PaintedSince(grid, before); }, &ok));
     }
     if (grid->EditorOpen())
         QTest::keyClick(grid->Editor(), Qt::Key_Return);
@@ -146,10 +146,10 @@ SessionFigure SpinnerSteps(const TStartup& w, int count) {
         if (spinner->Position() + direction < 1 || spinner->Position() + direction > 15)
             direction = -direction;
         QToolButton* arrow = direction > 0 ? spinner->RightButton() : spinner->LeftButton();
-        const int before = Paints->Of(w.Form1->StringGrid1->viewport());
-        figure.milliseconds.push_back(Timed(
-            [arrow] { QTest::mouseClick(arrow, Qt::LeftButton); },
-            [&w, before] { return PaintedSince(w.Form1->StringGrid1->viewport(), before); }, &ok));
+        const int before = Paints->Of(w.Form1->StringGrid1);
+        figure.milliseconds.push_back(
+            Timed([arrow] { QTest::mouseClick(arrow, Qt::LeftButton); },
+                  [&w, before] { return PaintedSince(w.Form1->StringGrid1, before); }, &ok));
     }
     QTest::mouseClick(w.Form2->BitBtn2, Qt::LeftButton); // "Terug"
     ok = Active(w.Form1) && ok;

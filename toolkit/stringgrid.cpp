@@ -1,264 +1,176 @@
-// The string grid: cell texts in QTableWidget items, its own drawing (texts 2 pixels in,
-// clipped, lines after every cell, not greyed when disabled) and the in-place editor with
-// the edit event raised on every user change and at every close.
+// The string grid: its cells in vectors, its own drawing (texts 2 pixels in, clipped, a
+// line after every cell, not greyed when disabled), the current cell and the selected
+// block, the keys and the mouse, and the in-place editor with the edit event raised on
+// every user change and at every close. What assistive tools read of it is in
+// gridaccessible.cpp; this file tells them when something changed.
 #include "stringgrid.h"
 
+#include "accessiblefactory.h"
 #include "application.h"
 #include "colors.h"
 #include "formprint.h"
 #include "singlelinevalidator.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
-#include <QHash>
-#include <QHeaderView>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
-#include <QStaticText>
-#include <QStyledItemDelegate>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QWheelEvent>
 
+#include <algorithm>
 #include <limits>
 
-class TGridDelegate : public QStyledItemDelegate {
-public:
-    explicit TGridDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), Grid(grid) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                          const QModelIndex& index) const override {
-        auto* editor = new QLineEdit(parent);
-        editor->setFrame(false);
-        editor->setMaxLength(std::numeric_limits<int>::max());
-        editor->setFont(Grid->font());
-        editor->setTextMargins(1, 0, 0, 0);
-        TSingleLineValidator::Install(editor);
-        QPalette palette = editor->palette();
-        palette.setColor(QPalette::Base, Grid->Color_);
-        palette.setColor(QPalette::Text, Grid->FontColor_);
-        editor->setPalette(palette);
-        Grid->Editor_ = editor;
-        Grid->EditCol_ = index.column();
-        Grid->EditRow_ = index.row();
-        QObject::connect(editor, &QLineEdit::textEdited, Grid,
-                         [grid = Grid](const QString& text) { grid->EditorEdited(text); });
-        QObject::connect(editor, &QObject::destroyed, Grid, [grid = Grid, editor] {
-            if (grid->Editor_ == editor) {
-                grid->Editor_ = nullptr;
-            }
-        });
-        return editor;
-    }
-
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
-        // Also called when the program rewrites the cell under an open editor; the
-        // user's own edits come back here unchanged and must not move the cursor.
-        auto* line = static_cast<QLineEdit*>(editor);
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (line->text() != text) {
-            TSingleLineValidator::SetProgramText(line, text);
-        }
-    }
-
-    // The editor's keys that end or move the editing are handled at once, not queued,
-    // so that the edit event has run when the key's handling is over.
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && object == Grid->Editor_) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Escape:
-                Grid->CloseOpenEditor();
-                return true;
-            case Qt::Key_Tab:
-                Grid->closeEditor(Grid->Editor_, EditNextItem);
-                return true;
-            case Qt::Key_Backtab:
-                Grid->closeEditor(Grid->Editor_, EditPreviousItem);
-                return true;
-            case Qt::Key_Left:
-            case Qt::Key_Right:
-                // Inside the text the caret moves; at its start (Left) or its end (Right),
-                // with nothing selected, the current cell moves, so a digit and an arrow
-                // enter one result after another.
-                if (!AtEdgeFor(key)) {
-                    break;
-                }
-                [[fallthrough]];
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown: {
-                Grid->CloseOpenEditor();
-                QKeyEvent move(key->type(), key->key(), key->modifiers());
-                QCoreApplication::sendEvent(Grid, &move);
-                return true;
-            }
-            default:
-                break;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
-    bool AtEdgeFor(const QKeyEvent* key) const {
-        const QLineEdit* editor = Grid->Editor_;
-        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier ||
-            editor->hasSelectedText()) {
-            return false;
-        }
-        return key->key() == Qt::Key_Left ? editor->cursorPosition() == 0
-                                          : editor->cursorPosition() == editor->text().size();
-    }
-
-    // The grid stores the editor's text itself, before it raises its event.
-    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override {}
-
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex&) const override {
-        editor->setGeometry(option.rect.adjusted(0, 0, -1, -1));
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        const QRect cell = option.rect.adjusted(0, 0, -1, -1);
-        const bool fixed = index.row() == 0 || index.column() == 0;
-        const bool selected = !fixed && Grid->isEnabled() && !IsBeingPrinted(Grid) &&
-                              (option.state & QStyle::State_Selected);
-        painter->save();
-        painter->fillRect(cell, selected
-                                    ? Grid->palette().color(QPalette::Active, QPalette::Highlight)
-                                : fixed ? Grid->FixedColor_
-                                        : Grid->Color_);
-        const QColor line = Grid->Color_ == clSilver ? clGray : clSilver;
-        painter->setPen(fixed ? clBlack : line);
-        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-        const QString text = index.data(Qt::DisplayRole).toString();
-        if (!text.isEmpty()) {
-            painter->setClipRect(cell);
-            painter->setFont(Grid->font());
-            painter->setPen(selected
-                                ? Grid->palette().color(QPalette::Active, QPalette::HighlightedText)
-                                : Grid->FontColor_);
-            painter->drawStaticText(QPointF(cell.left() + 2, cell.top() + 2),
-                                    Shaped(text, Grid->font()));
-        }
-        painter->restore();
-    }
-
-private:
-    // The cell texts laid out once: a grid shows few different texts (results, "X",
-    // headers, names), and laying each one out anew at every repaint cost most of a
-    // report window's first frame and of the main grid's repaint after a keystroke.
-    const QStaticText& Shaped(const QString& text, const QFont& font) const {
-        if (font != ShapedFont || Shapes.size() > 1000) {
-            Shapes.clear();
-            ShapedFont = font;
-        }
-        auto shaped = Shapes.find(text);
-        if (shaped == Shapes.end()) {
-            QStaticText laidOut(text);
-            laidOut.setTextFormat(Qt::PlainText);
-            laidOut.prepare(QTransform(), font);
-            shaped = Shapes.insert(text, laidOut);
-        }
-        return *shaped;
-    }
-
-    TStringGrid* Grid;
-    mutable QHash<QString, QStaticText> Shapes;
-    mutable QFont ShapedFont;
-};
-
 TStringGrid::TStringGrid(QWidget* parent)
-    : QTableWidget(parent), FixedColor_(clSilver), Color_(clWhite), FontColor_(clWindowText()) {
-    setItemDelegate(new TGridDelegate(this));
-    horizontalHeader()->hide();
-    verticalHeader()->hide();
-    for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
-        header->setMinimumSectionSize(1);
-        header->setSectionResizeMode(QHeaderView::Fixed);
-    }
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setAutoScroll(false);
-    setShowGrid(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setTabKeyNavigation(false);
+    : QFrame(parent), FixedColor_(clSilver), Color_(clWhite), FontColor_(clWindowText()) {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    InstallAccessibleInterface(this);
 }
 
 TStringGrid::~TStringGrid() {
-    // Editors still alive (open, or closed and waiting for their deferred deletion) go
-    // with the viewport only after this grid has become a bare QWidget; their handlers
-    // must not reach the grid's members then.
-    for (QLineEdit* editor : findChildren<QLineEdit*>()) {
-        QObject::disconnect(editor, nullptr, this, nullptr);
+    // The editor goes with this grid's children only after the grid has become a bare
+    // QWidget; its focus-out must not reach the grid's members then.
+    if (Editor_) {
+        Editor_->removeEventFilter(this);
+        QObject::disconnect(Editor_, nullptr, this, nullptr);
     }
 }
 
+// ---------------------------------------------------------------------------
+// Size, colours, texts
+
 void TStringGrid::SetSize(int colCount, int rowCount) {
-    setColumnCount(colCount);
-    setRowCount(rowCount);
-    for (int row = 0; row < rowCount; ++row) {
-        for (int col = 0; col < colCount; ++col) {
-            auto* item = new QTableWidgetItem;
-            item->setFlags(IsDataCell(col, row)
-                               ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable
-                               : Qt::ItemIsEnabled);
-            setItem(row, col, item);
-        }
+    ColCount_ = std::max(0, colCount);
+    RowCount_ = std::max(0, rowCount);
+    Texts_.assign(std::size_t(ColCount_) * std::size_t(RowCount_), QString());
+    ColWidths_.assign(std::size_t(ColCount_), DefaultColWidth_);
+    RowHeights_.assign(std::size_t(RowCount_), DefaultRowHeight_);
+    Col_ = Row_ = -1;
+    Anchor_ = QPoint(-1, -1);
+    Selection_ = QRect();
+    if (ColCount_ > 1 && RowCount_ > 1) {
+        Col_ = Row_ = 1;
+        Anchor_ = QPoint(1, 1);
+        Selection_ = QRect(1, 1, 1, 1);
     }
-    if (colCount > 1 && rowCount > 1) {
-        setCurrentCell(1, 1);
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
     }
 }
 
 void TStringGrid::SetColWidth(int col, int width) {
-    horizontalHeader()->resizeSection(col, width + 1);
+    if (col >= 0 && col < ColCount_) {
+        ColWidths_[std::size_t(col)] = width;
+        update();
+    }
 }
 
 void TStringGrid::SetRowHeight(int row, int height) {
-    verticalHeader()->resizeSection(row, height + 1);
+    if (row >= 0 && row < RowCount_) {
+        RowHeights_[std::size_t(row)] = height;
+        update();
+    }
 }
 
 void TStringGrid::SetDefaultSizes(int colWidth, int rowHeight) {
-    horizontalHeader()->setDefaultSectionSize(colWidth + 1);
-    verticalHeader()->setDefaultSectionSize(rowHeight + 1);
-    for (int col = 0; col < columnCount(); ++col) {
-        SetColWidth(col, colWidth);
+    DefaultColWidth_ = colWidth;
+    DefaultRowHeight_ = rowHeight;
+    ColWidths_.assign(std::size_t(ColCount_), colWidth);
+    RowHeights_.assign(std::size_t(RowCount_), rowHeight);
+    update();
+}
+
+int TStringGrid::ColWidth(int col) const {
+    return col >= 0 && col < ColCount_ ? ColWidths_[std::size_t(col)] : 0;
+}
+
+int TStringGrid::RowHeight(int row) const {
+    return row >= 0 && row < RowCount_ ? RowHeights_[std::size_t(row)] : 0;
+}
+
+int TStringGrid::ColLeft(int col) const {
+    int left = 0;
+    for (int c = 0; c < col; ++c) {
+        left += ColWidths_[std::size_t(c)] + 1;
     }
-    for (int row = 0; row < rowCount(); ++row) {
-        SetRowHeight(row, rowHeight);
+    return left;
+}
+
+int TStringGrid::RowTop(int row) const {
+    int top = 0;
+    for (int r = 0; r < row; ++r) {
+        top += RowHeights_[std::size_t(r)] + 1;
     }
+    return top;
+}
+
+QRect TStringGrid::CellRect(int col, int row) const {
+    if (col < 0 || row < 0 || col >= ColCount_ || row >= RowCount_) {
+        return {};
+    }
+    return QRect(ColLeft(col), RowTop(row), ColWidth(col), RowHeight(row))
+        .translated(contentsRect().topLeft());
+}
+
+bool TStringGrid::CellAt(QPoint point, int* col, int* row) const {
+    const QRect content = contentsRect();
+    if (!content.contains(point)) {
+        return false;
+    }
+    const QPoint at = point - content.topLeft();
+    int c = 0;
+    for (int left = 0; c < ColCount_; ++c) {
+        left += ColWidths_[std::size_t(c)] + 1;
+        if (at.x() < left) {
+            break;
+        }
+    }
+    int r = 0;
+    for (int top = 0; r < RowCount_; ++r) {
+        top += RowHeights_[std::size_t(r)] + 1;
+        if (at.y() < top) {
+            break;
+        }
+    }
+    if (c >= ColCount_ || r >= RowCount_) {
+        return false;
+    }
+    *col = c;
+    *row = r;
+    return true;
 }
 
 void TStringGrid::SetColor(const QColor& color) {
     Color_ = color;
-    viewport()->update();
+    update();
 }
 
 void TStringGrid::SetFixedColor(const QColor& color) {
     FixedColor_ = color;
-    viewport()->update();
+    update();
 }
 
 void TStringGrid::SetFontColor(const QColor& color) {
     FontColor_ = color;
-    viewport()->update();
+    update();
 }
 
 void TStringGrid::SetEnabled(bool enabled) {
     setEnabled(enabled);
-    // The frame and anything the style draws keep their enabled colours.
+    // The frame keeps its enabled colours.
     QPalette palette = this->palette();
     for (int role = 0; role < QPalette::NColorRoles; ++role) {
         const auto r = static_cast<QPalette::ColorRole>(role);
@@ -267,75 +179,437 @@ void TStringGrid::SetEnabled(bool enabled) {
     setPalette(palette);
 }
 
-QTableWidgetItem* TStringGrid::ItemAt(int col, int row) const {
-    return item(row, col);
+bool TStringGrid::IsDataCell(int col, int row) const {
+    return col >= 1 && row >= 1 && col < ColCount_ && row < RowCount_;
 }
 
 QString TStringGrid::Cell(int col, int row) const {
-    const QTableWidgetItem* cell = ItemAt(col, row);
-    return cell ? cell->text() : QString();
+    if (col < 0 || row < 0 || col >= ColCount_ || row >= RowCount_) {
+        return {};
+    }
+    return Texts_[std::size_t(Index(col, row))];
 }
 
 void TStringGrid::SetCell(int col, int row, const QString& text) {
-    if (QTableWidgetItem* cell = ItemAt(col, row)) {
-        // An editor open on this cell takes the new text (TGridDelegate::setEditorData).
-        cell->setText(text);
+    if (col < 0 || row < 0 || col >= ColCount_ || row >= RowCount_) {
+        return;
     }
-    if (Editor_ && col == EditCol_ && row == EditRow_) {
-        // Rewritten under the open editor, the cell is as if freshly shown: the next
-        // typed character replaces its text rather than being added to it.
-        TSingleLineValidator::SetProgramText(Editor_, text);
+    if (EditorOpen_ && col == EditCol_ && row == EditRow_) {
+        // Rewritten under the open editor, the cell is as if freshly shown: the editor
+        // takes the new text, all of it selected, so the next typed character replaces it.
+        if (Editor_->text() != text) {
+            TSingleLineValidator::SetProgramText(Editor_, text);
+        }
         Editor_->selectAll();
     }
+    QString& cell = Texts_[std::size_t(Index(col, row))];
+    if (cell == text) {
+        return;
+    }
+    cell = text;
+    UpdateCell(col, row);
+    // Assistive tools hear of a whole fill once, after it.
+    if (QAccessible::isActive() && !TableChangePending_) {
+        TableChangePending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                TableChangePending_ = false;
+                NotifyTableChanged();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void TStringGrid::UpdateCell(int col, int row) {
+    update(CellRect(col, row));
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+const QStaticText& TStringGrid::Shaped(const QString& text) {
+    if (Shapes_.size() > 1000) {
+        Shapes_.clear();
+    }
+    auto shaped = Shapes_.find(text);
+    if (shaped == Shapes_.end()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), font());
+        shaped = Shapes_.insert(text, laidOut);
+    }
+    return *shaped;
+}
+
+void TStringGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        Shapes_.clear();
+    }
+    QFrame::changeEvent(event);
+}
+
+void TStringGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect content = contentsRect();
+    painter.setClipRect(content);
+    painter.translate(content.topLeft());
+    painter.fillRect(QRect(QPoint(0, 0), content.size()), palette().brush(QPalette::Base));
+    const QRect exposed = event->rect().translated(-content.topLeft());
+    const bool printing = IsBeingPrinted(this);
+    for (int row = 0, top = 0; row < RowCount_ && top <= exposed.bottom(); ++row) {
+        const int height = RowHeights_[std::size_t(row)] + 1;
+        if (top + height > exposed.top()) {
+            for (int col = 0, left = 0; col < ColCount_ && left <= exposed.right(); ++col) {
+                const int width = ColWidths_[std::size_t(col)] + 1;
+                if (left + width > exposed.left()) {
+                    PaintCell(painter, col, row, printing);
+                }
+                left += width;
+            }
+        }
+        top += height;
+    }
+}
+
+void TStringGrid::PaintCell(QPainter& painter, int col, int row, bool printing) {
+    // The cell with the line to its right and the one below it.
+    const QRect outer(ColLeft(col), RowTop(row), ColWidth(col) + 1, RowHeight(row) + 1);
+    const QRect cell = outer.adjusted(0, 0, -1, -1);
+    const bool fixed = row == 0 || col == 0;
+    const bool selected = !fixed && isEnabled() && !printing && IsSelected(col, row);
+    if (selected) {
+        // The style's selected-row panel under the whole cell, lines included: on a
+        // scaled screen a line covers less than its logical pixel, and the panel shows
+        // in what it leaves.
+        QStyleOptionViewItem panel;
+        panel.initFrom(this);
+        panel.rect = outer;
+        panel.state |= QStyle::State_Selected;
+        panel.showDecorationSelected =
+            style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, nullptr, this);
+        if (window()->isActiveWindow()) {
+            panel.state |= QStyle::State_Active;
+        }
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &panel, &painter, this);
+    }
+    painter.fillRect(cell, selected ? palette().color(QPalette::Active, QPalette::Highlight)
+                           : fixed  ? FixedColor_
+                                    : Color_);
+    const QColor line = Color_ == clSilver ? clGray : clSilver;
+    painter.setPen(fixed ? clBlack : line);
+    painter.drawLine(outer.topRight(), outer.bottomRight());
+    painter.drawLine(outer.bottomLeft(), outer.bottomRight());
+    const QString& text = Texts_[std::size_t(Index(col, row))];
+    if (!text.isEmpty()) {
+        painter.save();
+        painter.setClipRect(cell, Qt::IntersectClip);
+        painter.setFont(font());
+        painter.setPen(selected ? palette().color(QPalette::Active, QPalette::HighlightedText)
+                                : FontColor_);
+        painter.drawStaticText(QPointF(cell.left() + 2, cell.top() + 2), Shaped(text));
+        painter.restore();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Current cell and selection
+
+bool TStringGrid::IsSelected(int col, int row) const {
+    return IsDataCell(col, row) && Selection_.contains(col, row);
 }
 
 void TStringGrid::SetCurrentCell(int col, int row) {
     if (IsDataCell(col, row)) {
-        setCurrentCell(row, col);
+        MoveTo(col, row, false);
     }
 }
 
-bool TStringGrid::IsDataCell(int col, int row) const {
-    return col >= 1 && row >= 1 && col < columnCount() && row < rowCount();
-}
-
-void TStringGrid::scrollTo(const QModelIndex&, ScrollHint) {}
-
-bool TStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    if (!Opening_) {
-        return false;
-    }
-    return QTableWidget::edit(index, trigger, event);
-}
-
-void TStringGrid::OpenEditor() {
-    if (!Editing_ || Editor_ || !IsDataCell(Col(), Row())) {
+void TStringGrid::Move(TMove move, bool extend) {
+    const int lastCol = ColCount_ - 1;
+    const int lastRow = RowCount_ - 1;
+    if (lastCol < 1 || lastRow < 1) {
         return;
     }
-    Opening_ = true;
-    QTableWidget::edit(currentIndex());
-    Opening_ = false;
-    if (Editor_) {
-        Editor_->selectAll();
+    const bool valid = IsDataCell(Col_, Row_);
+    int col = valid ? Col_ : 1;
+    int row = valid ? Row_ : 1;
+    switch (move) {
+    case TMove::Next:
+        if (++col > lastCol) {
+            col = 1;
+            if (++row > lastRow) {
+                row = 1;
+            }
+        }
+        break;
+    case TMove::Previous:
+        if (--col < 1) {
+            col = lastCol;
+            if (--row < 1) {
+                row = lastRow;
+            }
+        }
+        break;
+    case TMove::Left:
+        col = std::max(1, col - 1);
+        break;
+    case TMove::Right:
+        col = std::min(lastCol, col + 1);
+        break;
+    case TMove::Up:
+        row = std::max(1, row - 1);
+        break;
+    case TMove::Down:
+        row = std::min(lastRow, row + 1);
+        break;
+    case TMove::Home:
+        col = 1;
+        break;
+    case TMove::End:
+        col = lastCol;
+        break;
+    case TMove::Top:
+        row = 1;
+        break;
+    case TMove::Bottom:
+        row = lastRow;
+        break;
+    }
+    MoveTo(col, row, extend);
+}
+
+void TStringGrid::MoveTo(int col, int row, bool extend) {
+    // Any move of the current cell closes the editor, raising the edit event.
+    CloseEditor();
+    const QRect before = Selection_;
+    const bool moved = col != Col_ || row != Row_;
+    if (moved) {
+        UpdateCell(Col_, Row_);
+    }
+    Col_ = col;
+    Row_ = row;
+    if (!(extend && RangeSelect_) || !IsDataCell(Anchor_.x(), Anchor_.y())) {
+        Anchor_ = QPoint(col, row);
+    }
+    Selection_ = QRect(QPoint(std::min(col, Anchor_.x()), std::min(row, Anchor_.y())),
+                       QPoint(std::max(col, Anchor_.x()), std::max(row, Anchor_.y())));
+    UpdateSelection(before);
+    if (moved) {
+        UpdateCell(Col_, Row_);
+        NotifyFocus();
     }
 }
 
-void TStringGrid::CloseOpenEditor() {
-    if (Editor_) {
-        closeEditor(Editor_, QAbstractItemDelegate::NoHint);
+void TStringGrid::UpdateSelection(const QRect& before) {
+    if (before == Selection_) {
+        return;
+    }
+    for (const QRect& block : {before, Selection_}) {
+        if (block.isValid()) {
+            const QRect first = CellRect(block.left(), block.top());
+            const QRect last = CellRect(block.right(), block.bottom());
+            update(first.united(last));
+        }
+    }
+    NotifySelection();
+}
+
+// ---------------------------------------------------------------------------
+// Keys and mouse
+
+bool TStringGrid::MoveKey(int key, TMove* move) const {
+    switch (key) {
+    case Qt::Key_Left:
+        *move = TMove::Left;
+        return true;
+    case Qt::Key_Right:
+        *move = TMove::Right;
+        return true;
+    case Qt::Key_Up:
+        *move = TMove::Up;
+        return true;
+    case Qt::Key_Down:
+        *move = TMove::Down;
+        return true;
+    case Qt::Key_Home:
+        *move = TMove::Home;
+        return true;
+    case Qt::Key_End:
+        *move = TMove::End;
+        return true;
+    case Qt::Key_PageUp:
+        *move = TMove::Top;
+        return true;
+    case Qt::Key_PageDown:
+        *move = TMove::Bottom;
+        return true;
+    case Qt::Key_Tab:
+        *move = TMove::Next;
+        return Tabs_;
+    case Qt::Key_Backtab:
+        *move = TMove::Previous;
+        return Tabs_;
+    default:
+        return false;
     }
 }
 
-void TStringGrid::StoreEditorText() {
-    if (Editor_) {
-        if (QTableWidgetItem* cell = ItemAt(EditCol_, EditRow_)) {
-            cell->setText(Editor_->text());
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool plain =
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (Editing_ && !EditorOpen_ && IsDataCell(Col_, Row_)) {
+        if (key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OpenEditor();
+            return;
+        }
+        const QString text = event->text();
+        const bool printable = plain && !text.isEmpty() && text.at(0).isPrint();
+        if (key == Qt::Key_Backspace || printable) {
+            OpenEditor();
+            QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(),
+                           event->isAutoRepeat(), event->count());
+            QCoreApplication::sendEvent(Editor_, &copy);
+            return;
+        }
+    }
+    if (event->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(Cell(Col_, Row_));
+        return;
+    }
+    if (event->matches(QKeySequence::SelectAll) && RangeSelect_ && ColCount_ > 1 && RowCount_ > 1) {
+        const QRect before = Selection_;
+        Selection_ = QRect(1, 1, ColCount_ - 1, RowCount_ - 1);
+        UpdateSelection(before);
+        return;
+    }
+    TMove move;
+    if (MoveKey(key, &move)) {
+        const bool block = move != TMove::Next && move != TMove::Previous;
+        Move(move, block && (event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    event->ignore();
+}
+
+void TStringGrid::inputMethodEvent(QInputMethodEvent* event) {
+    // A character composed by an input method opens the cell as a typed one does.
+    if (Editing_ && !EditorOpen_ && IsDataCell(Col_, Row_) &&
+        (!event->commitString().isEmpty() || !event->preeditString().isEmpty())) {
+        OpenEditor();
+        QCoreApplication::sendEvent(Editor_, event);
+        return;
+    }
+    event->ignore();
+}
+
+bool TStringGrid::focusNextPrevChild(bool next) {
+    if (isEnabled() && Tabs_) {
+        Move(next ? TMove::Next : TMove::Previous, false);
+        return true;
+    }
+    return QFrame::focusNextPrevChild(next);
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+    // A press on the grid outside the editor closes it, wherever it lands.
+    CloseEditor();
+    setFocus(Qt::MouseFocusReason);
+    int col = 0;
+    int row = 0;
+    if (CellAt(event->position().toPoint(), &col, &row) && IsDataCell(col, row)) {
+        const bool extend = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+        MoveTo(col, row, extend);
+    }
+    event->accept();
+}
+
+void TStringGrid::mouseMoveEvent(QMouseEvent* event) {
+    // Dragging from a data cell selects the block up to the cell under the pointer.
+    if (!(event->buttons() & Qt::LeftButton) || !RangeSelect_ || !IsDataCell(Col_, Row_)) {
+        return;
+    }
+    int col = 0;
+    int row = 0;
+    if (CellAt(event->position().toPoint(), &col, &row)) {
+        col = std::max(col, 1);
+        row = std::max(row, 1);
+        if (col != Col_ || row != Row_) {
+            MoveTo(col, row, true);
         }
     }
 }
 
-void TStringGrid::EditorEdited(const QString&) {
-    StoreEditorText();
+void TStringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void TStringGrid::wheelEvent(QWheelEvent* event) {
+    // Every cell is always in view: the wheel has nothing to scroll.
+    event->ignore();
+}
+
+void TStringGrid::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    NotifyFocus();
+}
+
+// ---------------------------------------------------------------------------
+// The cell editor
+
+void TStringGrid::OpenEditor() {
+    if (!Editing_ || EditorOpen_ || !IsDataCell(Col_, Row_)) {
+        return;
+    }
+    if (!Editor_) {
+        Editor_ = new QLineEdit(this);
+        Editor_->hide();
+        Editor_->setFrame(false);
+        Editor_->setMaxLength(std::numeric_limits<int>::max());
+        Editor_->setTextMargins(1, 0, 0, 0);
+        TSingleLineValidator::Install(Editor_);
+        Editor_->installEventFilter(this);
+        connect(Editor_, &QLineEdit::textEdited, this, [this] { EditorEdited(); });
+    }
+    Editor_->setFont(font());
+    QPalette palette = Editor_->palette();
+    palette.setColor(QPalette::Base, Color_);
+    palette.setColor(QPalette::Text, FontColor_);
+    Editor_->setPalette(palette);
+    EditCol_ = Col_;
+    EditRow_ = Row_;
+    Editor_->setGeometry(CellRect(Col_, Row_));
+    TSingleLineValidator::SetProgramText(Editor_, Cell(Col_, Row_));
+    Editor_->selectAll();
+    EditorOpen_ = true;
+    Editor_->show();
+    Editor_->setFocus();
+}
+
+void TStringGrid::CloseEditor() {
+    if (!EditorOpen_) {
+        return;
+    }
+    EditorOpen_ = false;
+    const int col = EditCol_;
+    const int row = EditRow_;
+    Texts_[std::size_t(Index(col, row))] = Editor_->text();
+    UpdateCell(col, row);
+    if (Editor_->hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+    }
+    Editor_->hide();
+    RaiseSetEditText(col, row);
+}
+
+void TStringGrid::EditorEdited() {
+    if (!EditorOpen_) {
+        return;
+    }
+    Texts_[std::size_t(Index(EditCol_, EditRow_))] = Editor_->text();
+    UpdateCell(EditCol_, EditRow_);
     RaiseSetEditText(EditCol_, EditRow_);
 }
 
@@ -347,153 +621,109 @@ void TStringGrid::RaiseSetEditText(int col, int row) {
     Dispatch([this, col, row, text] { OnSetEditText(col, row, text); });
 }
 
-void TStringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-    if (editor != Editor_ || !Editor_) {
-        QTableWidget::closeEditor(editor, hint);
-        return;
+bool TStringGrid::AtEditorEdge(const QKeyEvent* key) const {
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || Editor_->hasSelectedText()) {
+        return false;
     }
-    const int col = EditCol_;
-    const int row = EditRow_;
-    StoreEditorText();
-    Editor_ = nullptr;
-    // Tab out of the editor moves the current cell but leaves the next cell closed.
-    QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (hint == QAbstractItemDelegate::EditNextItem ||
-        hint == QAbstractItemDelegate::EditPreviousItem) {
-        const QModelIndex next = moveCursor(
-            hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
-        setCurrentIndex(next);
-    }
-    RaiseSetEditText(col, row);
+    return key->key() == Qt::Key_Left ? Editor_->cursorPosition() == 0
+                                      : Editor_->cursorPosition() == Editor_->text().size();
 }
 
-void TStringGrid::keyPressEvent(QKeyEvent* event) {
-    const bool plain =
-        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (Editing_ && !Editor_ && IsDataCell(Col(), Row())) {
-        const int key = event->key();
-        if (key == Qt::Key_F2 || key == Qt::Key_Return || key == Qt::Key_Enter) {
-            OpenEditor();
-            return;
+// The editor's keys that end or move the editing; handled at once, so that the edit
+// event has run when the key's handling is over.
+bool TStringGrid::EditorKey(QKeyEvent* key) {
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        CloseEditor();
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        CloseEditor();
+        if (Tabs_) {
+            Move(key->key() == Qt::Key_Tab ? TMove::Next : TMove::Previous, false);
+        } else {
+            QFrame::focusNextPrevChild(key->key() == Qt::Key_Tab);
         }
-        const QString text = event->text();
-        const bool printable = plain && !text.isEmpty() && text.at(0).isPrint();
-        if (key == Qt::Key_Backspace || printable) {
-            OpenEditor();
-            if (Editor_) {
-                QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(),
-                               event->isAutoRepeat(), event->count());
-                QCoreApplication::sendEvent(Editor_, &copy);
-            }
-            return;
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Inside the text the caret moves; at its start (Left) or its end (Right), with
+        // nothing selected, the current cell moves, so a digit and an arrow enter one
+        // result after another.
+        if (!AtEditorEdge(key)) {
+            return false;
         }
-    }
-    QTableWidget::keyPressEvent(event);
-}
-
-void TStringGrid::wheelEvent(QWheelEvent* event) {
-    // Every cell is always in view: the wheel has nothing to scroll.
-    event->ignore();
-}
-
-void TStringGrid::mousePressEvent(QMouseEvent* event) {
-    // A press on the grid outside the editor closes it, wherever it lands.
-    CloseOpenEditor();
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (!index.isValid() || !IsDataCell(index.column(), index.row())) {
-        setFocus(Qt::MouseFocusReason);
-        event->accept();
-        return;
-    }
-    QTableWidget::mousePressEvent(event);
-}
-
-QModelIndex TStringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
-    const int lastCol = columnCount() - 1;
-    const int lastRow = rowCount() - 1;
-    if (lastCol < 1 || lastRow < 1) {
-        return {};
-    }
-    int col = IsDataCell(Col(), Row()) ? Col() : 1;
-    int row = IsDataCell(Col(), Row()) ? Row() : 1;
-    switch (action) {
-    case MoveNext:
-        if (++col > lastCol) {
-            col = 1;
-            if (++row > lastRow) {
-                row = 1;
-            }
-        }
-        break;
-    case MovePrevious:
-        if (--col < 1) {
-            col = lastCol;
-            if (--row < 1) {
-                row = lastRow;
-            }
-        }
-        break;
-    case MoveLeft:
-        col = std::max(1, col - 1);
-        break;
-    case MoveRight:
-        col = std::min(lastCol, col + 1);
-        break;
-    case MoveUp:
-        row = std::max(1, row - 1);
-        break;
-    case MoveDown:
-        row = std::min(lastRow, row + 1);
-        break;
-    case MoveHome:
-        col = 1;
-        break;
-    case MoveEnd:
-        col = lastCol;
-        break;
-    case MovePageUp:
-        row = 1;
-        break;
-    case MovePageDown:
-        row = lastRow;
-        break;
-    }
-    return model()->index(row, col);
-}
-
-namespace {
-
-// Runs an item view's focus handler without the repaint of the whole grid that it asks
-// for: the editor takes the focus at every typed character and gives it back when it
-// closes, and those repaints were most of a keystroke's time. A current cell the handler
-// sets on the way is still repainted.
-template <class Handler> void WithoutWholeRepaint(TStringGrid* grid, Handler handler) {
-    QWidget* viewport = grid->viewport();
-    const bool disabled = viewport->testAttribute(Qt::WA_UpdatesDisabled);
-    const QModelIndex current = grid->currentIndex();
-    viewport->setAttribute(Qt::WA_UpdatesDisabled, true);
-    handler();
-    viewport->setAttribute(Qt::WA_UpdatesDisabled, disabled);
-    if (grid->currentIndex() != current) {
-        viewport->update(grid->visualRect(grid->currentIndex()));
-    }
-}
-
-} // namespace
-
-void TStringGrid::focusInEvent(QFocusEvent* event) {
-    WithoutWholeRepaint(this, [this, event] { QTableWidget::focusInEvent(event); });
-}
-
-void TStringGrid::focusOutEvent(QFocusEvent* event) {
-    WithoutWholeRepaint(this, [this, event] { QTableWidget::focusOutEvent(event); });
-}
-
-bool TStringGrid::focusNextPrevChild(bool next) {
-    if (isEnabled() && tabKeyNavigation()) {
-        QKeyEvent event(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
-        keyPressEvent(&event);
+        [[fallthrough]];
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        TMove move;
+        MoveKey(key->key(), &move);
+        Move(move, key->modifiers() & Qt::ShiftModifier);
         return true;
     }
-    return QTableWidget::focusNextPrevChild(next);
+    default:
+        return false;
+    }
+}
+
+bool TStringGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != Editor_ || !EditorOpen_) {
+        return QFrame::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress) {
+        return EditorKey(static_cast<QKeyEvent*>(event));
+    }
+    if (event->type() == QEvent::FocusOut) {
+        // Focus to another control, or away from the window, closes the editor; its own
+        // context menu does not.
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        const QWidget* now = QApplication::focusWidget();
+        const bool stays = focus->reason() == Qt::PopupFocusReason ||
+                           (Editor_->isActiveWindow() && now && Editor_->isAncestorOf(now)) ||
+                           (Editor_->isActiveWindow() && now == Editor_);
+        if (!stays) {
+            CloseEditor();
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+// What assistive tools are told, only while one listens
+
+void TStringGrid::NotifyFocus() {
+    if (!QAccessible::isActive() || !hasFocus() || !IsDataCell(Col_, Row_)) {
+        return;
+    }
+    QAccessibleEvent event(this, QAccessible::Focus);
+    event.setChild(Index(Col_, Row_));
+    QAccessible::updateAccessibility(&event);
+}
+
+void TStringGrid::NotifySelection() {
+    if (!QAccessible::isActive() || !isEnabled()) {
+        return;
+    }
+    const bool single = Selection_.width() == 1 && Selection_.height() == 1;
+    QAccessibleEvent event(this, single ? QAccessible::Selection : QAccessible::SelectionWithin);
+    if (single) {
+        event.setChild(Index(Selection_.left(), Selection_.top()));
+    }
+    QAccessible::updateAccessibility(&event);
+}
+
+void TStringGrid::NotifyTableChanged() {
+    if (!QAccessible::isActive() || ColCount_ == 0 || RowCount_ == 0) {
+        return;
+    }
+    QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+    event.setFirstRow(0);
+    event.setFirstColumn(0);
+    event.setLastRow(RowCount_ - 1);
+    event.setLastColumn(ColCount_ - 1);
+    QAccessible::updateAccessibility(&event);
 }

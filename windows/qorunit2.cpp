@@ -45,7 +45,6 @@ TStringGrid* MakeGrid(QWidget* parent, int left, int top, int width, int columns
     grid->setFont(DesignFont(QStringLiteral("Small Fonts"), 9));
     grid->SetFontColor(clWindowText());
     grid->setFocusPolicy(Qt::NoFocus);
-    grid->clearSelection();
     grid->SetEnabled(false);
     return grid;
 }

@@ -147,9 +147,13 @@ private:
 
     CupsScheduler& Scheduler;
     QStringList Differences;
+    // Where differing pictures go: the test's own folder, since the program runs in a
+    // temporary one.
+    QString OutputFolder;
 };
 
 void PixelsTest::initTestCase() {
+    OutputFolder = QDir::currentPath();
     QVERIFY2(Scheduler.Start(), qPrintable(Scheduler.Error()));
     QVERIFY2(Scheduler.EnsureDefaultQueue(Queue), qPrintable(Scheduler.Error()));
     QCOMPARE(QPrinterInfo::defaultPrinterName(), Queue);
@@ -175,8 +179,9 @@ void PixelsTest::Compare(const QString& name, const QImage& picture) {
     const QImage wanted = Normalised(reference);
     const int differing = DifferingPixels(wanted, image);
     if (differing != 0) {
-        image.save(file);
-        DiffImage(wanted, image).save(QString(file).replace(".png", "-diff.png"));
+        image.save(OutputFolder + "/" + file);
+        DiffImage(wanted, image)
+            .save(OutputFolder + "/" + QString(file).replace(".png", "-diff.png"));
         Differences << QString("%1: %2").arg(
             file, differing < 0 ? QString("size %1x%2 instead of %3x%4")
                                       .arg(image.width())

@@ -104,8 +104,8 @@ void WindowPrintTest::rankingPrintsWhiteWithoutButtonsOrSelection() {
     TProgram::Click(form->Edit1);
     TProgram::Key(Qt::Key_End);
     TProgram::Type(" 12 seizoen herfst en winter");
-    QTest::mouseClick(form->ListBox2->viewport(), Qt::LeftButton, {}, QPoint(20, 22));
-    QCOMPARE(form->ListBox2->currentRow(), 1);
+    QTest::mouseClick(form->ListBox2, Qt::LeftButton, {}, QPoint(20, 22));
+    QCOMPARE(form->ListBox2->ItemIndex(), 1);
     const QRect selectedTail = InWindow(form->ListBox2, QRect(150, 16, 60, 13));
     QCOMPARE(NonWhite(form->grab().toImage(), selectedTail),
              selectedTail.width() * selectedTail.height()); // highlighted on screen
@@ -154,8 +154,11 @@ void WindowPrintTest::matrixPrintsWhiteWithGridsInTheirOwnColours() {
     // ("X" of Anna's own group, Bram's "3" against Anna), white data cells, silver
     // fixed cells.
     TStringGrid* grid = form->StringGrid1;
+    // The cell with its lines, measured from the grid's inner corner (inside its frame).
     auto cell = [&](int col, int row) {
-        return InWindow(grid, grid->visualRect(grid->model()->index(row, col)));
+        return InWindow(grid, grid->CellRect(col, row)
+                                  .adjusted(0, 0, 1, 1)
+                                  .translated(-grid->contentsRect().topLeft()));
     };
     QCOMPARE(grid->Cell(1, 1), QString("X"));
     QCOMPARE(grid->Cell(1, 2), QString("3"));

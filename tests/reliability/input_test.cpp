@@ -109,8 +109,7 @@ void InputTest::megabytePaste() {
 
     // Into a cell of row 2 against player 1: no number the pair table knows, so a loss.
     TStringGrid* grid = form->StringGrid1;
-    const QRect cell = grid->visualRect(grid->model()->index(2, 1));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, 2).center());
     QTest::keyClick(grid, Qt::Key_F2);
     QVERIFY(grid->EditorOpen());
     QTest::keyClick(grid->Editor(), Qt::Key_A, Qt::ControlModifier);
@@ -197,8 +196,7 @@ void InputTest::thousandsOfKeystrokes() {
                         {Qt::Key_Right, 0},     {Qt::Key_Up, 0},     {Qt::Key_Down, 0}};
     std::mt19937 random(5792);
     grid->setFocus();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      grid->visualRect(grid->model()->index(1, 1)).center());
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, 1).center());
     for (int stroke = 0; stroke < 5000; ++stroke) {
         const Key& key = keys[random() % std::size(keys)];
         if (key.Text) {

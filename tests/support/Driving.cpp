@@ -36,8 +36,7 @@ TLeagueRecord SampleLeague() {
 }
 
 void TypeIntoCell(TStringGrid* grid, int col, int row, const QString& text) {
-    const QRect cell = grid->visualRect(grid->model()->index(row, col));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(col, row).center());
     // The first key opens the editor; the editor takes the rest.
     for (const QChar ch : text) {
         QTest::keyClicks(grid->EditorOpen() ? static_cast<QWidget*>(grid->Editor()) : grid,

@@ -139,8 +139,7 @@ bool TProgram::WaitActive(QWidget* form) {
 }
 
 void TProgram::ClickCell(TStringGrid* grid, int col, int row) {
-    const QRect cell = grid->visualRect(grid->model()->index(row, col));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(col, row).center());
 }
 
 void TProgram::Type(const QString& text) {

@@ -40,7 +40,7 @@ public:
         for (const char* text : {"een", "twee", "drie"}) {
             List->Add(QString::fromLatin1(text));
         }
-        List->setCurrentRow(1);
+        List->SetItemIndex(1);
         Line = new TEdit(this);
         Line->SetBounds(160, 20, 150, 21);
         Line->SetBorder(false);
@@ -306,7 +306,7 @@ void FormPrintTest::refusedPrintShowsTheErrorBoxAndRestoresTheWindow() {
                 deleted = Scheduler.DeleteQueue(Queue);
             }
         };
-        window.List->viewport()->installEventFilter(&watch);
+        window.List->installEventFilter(&watch);
         break;
     }
     const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();

@@ -62,9 +62,9 @@ private slots:
     void rowsAreFifteenPixelsWithoutBorder() {
         auto list = MakeList(120, {"een", "twee", "drie"});
         list->show();
-        QCOMPARE(list->viewport()->geometry(), list->rect());
+        QCOMPARE(list->contentsRect(), list->rect());
         for (int i = 0; i < 3; ++i) {
-            QCOMPARE(list->visualItemRect(list->item(i)), QRect(0, 15 * i, 120, 15));
+            QCOMPARE(list->ItemRect(i), QRect(0, 15 * i, 120, 15));
         }
         QCOMPARE(list->Count(), 3);
         QCOMPARE(list->Item(1), QString("twee"));
@@ -81,9 +81,8 @@ private slots:
         auto list = MakeList(33, rows);
         list->show();
         QVERIFY(QTest::qWaitForWindowExposed(list.get()));
-        QVERIFY(!list->verticalScrollBar()->isVisible());
-        QVERIFY(!list->horizontalScrollBar()->isVisible());
-        QCOMPARE(list->visualItemRect(list->item(14)).bottom(), 15 * 15 - 1);
+        QVERIFY(list->findChildren<QScrollBar*>().isEmpty());
+        QCOMPARE(list->ItemRect(14).bottom(), 15 * 15 - 1);
     }
 
     void textIsPlacedTwoPixelsInAndCentred_data() {
@@ -153,11 +152,11 @@ private slots:
         auto list = MakeList(120, {"een", "twee", "drie"});
         list->show();
         QVERIFY(QTest::qWaitForWindowExposed(list.get()));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(10, 7));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(10, 37));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 22));
-        QCOMPARE(list->selectedItems().size(), 1);
-        QCOMPARE(list->selectedItems().first()->text(), QString("twee"));
+        QTest::mouseClick(list.get(), Qt::LeftButton, {}, QPoint(10, 7));
+        QTest::mouseClick(list.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(10, 37));
+        QTest::mouseClick(list.get(), Qt::LeftButton, Qt::ShiftModifier, QPoint(10, 22));
+        QCOMPARE(list->ItemIndex(), 1);
+        QCOMPARE(list->Item(list->ItemIndex()), QString("twee"));
         // On screen the selected row is drawn in the highlight colour.
         const QImage picture = Picture(*list);
         QCOMPARE(picture.pixelColor(110, 22),

@@ -283,16 +283,14 @@ void EntryTest::rangeOfDataCells() {
     TProgram::ClickCell(grid, 2, 2);
     TProgram::Key(Qt::Key_Right, Qt::ShiftModifier);
     TProgram::Key(Qt::Key_Down, Qt::ShiftModifier);
-    QCOMPARE(grid->selectedItems().size(), 4);
+    QCOMPARE(grid->Selection(), QRect(2, 2, 2, 2));
     // Extending towards the fixed cells stops at the first data column and row.
     TProgram::Key(Qt::Key_Left, Qt::ShiftModifier);
     TProgram::Key(Qt::Key_Left, Qt::ShiftModifier);
     TProgram::Key(Qt::Key_Left, Qt::ShiftModifier);
     QCOMPARE(QPoint(grid->Col(), grid->Row()), QPoint(1, 3));
-    for (const QTableWidgetItem* item : grid->selectedItems()) {
-        QVERIFY(item->column() >= 1 && item->row() >= 1);
-    }
-    QCOMPARE(grid->selectedItems().size(), 4);
+    QVERIFY(grid->Selection().left() >= 1 && grid->Selection().top() >= 1);
+    QCOMPARE(grid->Selection().width() * grid->Selection().height(), 4);
 }
 
 void EntryTest::names_data() {

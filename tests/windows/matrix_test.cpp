@@ -111,14 +111,14 @@ void MatrixTest::layout() {
     QCOMPARE(form->StringGrid2->ColCount(), 43);
     for (TStringGrid* grid : {form->StringGrid1, form->StringGrid2}) {
         QCOMPARE(grid->RowCount(), 16);
-        QCOMPARE(grid->columnWidth(0), 97 + 1);
-        QCOMPARE(grid->columnWidth(1), 10 + 1);
-        QCOMPARE(grid->rowHeight(1), 12 + 1);
+        QCOMPARE(grid->ColWidth(0), 97);
+        QCOMPARE(grid->ColWidth(1), 10);
+        QCOMPARE(grid->RowHeight(1), 12);
         QCOMPARE(grid->font().pixelSize(), 9);
         QCOMPARE(grid->focusPolicy(), Qt::NoFocus);
     }
-    QCOMPARE(form->StringGrid1->rowHeight(3), 13 + 1);
-    QCOMPARE(form->StringGrid2->rowHeight(3), 12 + 1);
+    QCOMPARE(form->StringGrid1->RowHeight(3), 13);
+    QCOMPARE(form->StringGrid2->RowHeight(3), 12);
     const TLabel* labels[] = {form->Label1,  form->Label2,  form->Label3,  form->Label4,
                               form->Label5,  form->Label6,  form->Label7,  form->Label8,
                               form->Label9,  form->Label10, form->Label11, form->Label12,
@@ -148,8 +148,7 @@ void MatrixTest::gridsAreDisabledButNotGreyed() {
     QVERIFY(!grid->isEnabled());
     // The "X" of player 1's own group is drawn in the text colour, not in a grey.
     const QImage image = grid->grab().toImage();
-    const QRect cell =
-        grid->visualRect(grid->model()->index(1, 1)).translated(grid->viewport()->pos());
+    const QRect cell = grid->CellRect(1, 1).adjusted(0, 0, 1, 1);
     int darkest = 255;
     for (int y = cell.top(); y < cell.bottom(); ++y) {
         for (int x = cell.left(); x < cell.right(); ++x) {

@@ -147,7 +147,6 @@ void RankingTest::layout() {
         QCOMPARE(QFontInfo(label->font()).pixelSize(), 11);
     } else if (auto* list = dynamic_cast<TListBox*>(widget)) {
         QCOMPARE(list->frameShape(), QFrame::NoFrame);
-        QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
         QCOMPARE(list->ItemHeight(), 15);
         const QFontInfo font(list->font());
         QVERIFY(font.fixedPitch());

@@ -155,9 +155,11 @@ void StartupTest::windowSettings() {
     TStringGrid* grid = form->StringGrid1;
     QCOMPARE(grid->ColCount(), 7);
     QCOMPARE(grid->RowCount(), 16);
-    QCOMPARE(grid->columnWidth(0), 117 + 1); // each width followed by its grid line
-    QCOMPARE(grid->columnWidth(6), 16 + 1);
-    QCOMPARE(grid->rowHeight(15), 16 + 1);
+    QCOMPARE(grid->ColWidth(0), 117); // each width followed by its grid line
+    QCOMPARE(grid->ColWidth(6), 16);
+    QCOMPARE(grid->RowHeight(15), 16);
+    QCOMPARE(grid->CellRect(1, 1).left() - grid->CellRect(0, 1).left(), 117 + 1);
+    QCOMPARE(grid->CellRect(1, 15).top() - grid->CellRect(1, 14).top(), 16 + 1);
     QVERIFY(grid->font().bold());
     QCOMPARE(grid->font().pixelSize(), 11);
     // The design family is missing here; a stand-in of the same height takes its place.
@@ -165,11 +167,10 @@ void StartupTest::windowSettings() {
                 .contains(QFontInfo(grid->font()).family()));
     // The grid draws its own colours: silver cells, yellow fixed cells, maroon texts.
     const QImage image = grid->grab().toImage();
-    const QRect fixedCell = grid->visualRect(grid->model()->index(5, 0));
-    const QRect dataCell = grid->visualRect(grid->model()->index(5, 3));
-    const QPoint offset = grid->viewport()->pos();
-    QCOMPARE(QColor(image.pixel(fixedCell.bottomRight() + offset - QPoint(2, 2))), clYellow);
-    QCOMPARE(QColor(image.pixel(dataCell.bottomRight() + offset - QPoint(2, 2))), clSilver);
+    const QRect fixedCell = grid->CellRect(0, 5);
+    const QRect dataCell = grid->CellRect(3, 5);
+    QCOMPARE(QColor(image.pixel(fixedCell.bottomRight() - QPoint(1, 1))), clYellow);
+    QCOMPARE(QColor(image.pixel(dataCell.bottomRight() - QPoint(1, 1))), clSilver);
 }
 
 void StartupTest::tabOrder() {

@@ -72,8 +72,7 @@ void Play(const QString& keys) {
 
 // Where a cell is drawn, in the grid's own coordinates.
 QPoint CellCentre(TStringGrid* grid, int col, int row) {
-    const QRect cell = grid->visualRect(grid->model()->index(row, col));
-    return grid->viewport()->mapTo(grid, cell.center());
+    return grid->CellRect(col, row).center();
 }
 
 // A wheel turn as the mouse gives it, delivered where the pointer stands.

@@ -1,16 +1,53 @@
-// The program: the Qt application object, start-up (startup.h) and the event loop.
-// It reads no command line.
+// The program: its command line, the Qt application object, start-up (startup.h) and
+// the event loop. Started without arguments it works in the folder it was started in.
+#include "commandline.h"
+#include "leaguefolder.h"
 #include "startup.h"
 
 #include "qordeclar.h"
 
 #include <QApplication>
 
-int main(int, char** argv) {
-    // Qt is given the program's name only, so that no argument changes anything.
-    int argc = 1;
-    char* args[] = {argv[0], nullptr};
-    QApplication qt(argc, args);
+#include <cstdio>
+
+namespace {
+
+const TProgramOption Options[] = {
+    {"--league-folder", "FOLDER", "keep the league in FOLDER, which is made when missing"},
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Before the application object, so that --help and --version need no display.
+    TCommandLine line = ReadCommandLine(argc, argv, Options);
+    switch (line.Request) {
+    case TCommandLine::TRequest::Help:
+        std::fputs(Usage("velkor", Options).c_str(), stdout);
+        return 0;
+    case TCommandLine::TRequest::Version:
+        std::fputs("velkor " VELKOR_VERSION "\n", stdout);
+        return 0;
+    case TCommandLine::TRequest::Misuse:
+        std::fprintf(stderr, "velkor: %s\n%s", line.Problem.c_str(),
+                     Usage("velkor", Options).c_str());
+        return 2;
+    case TCommandLine::TRequest::Run:
+        break;
+    }
+
+    // Qt is given its own options only.
+    int qtArgc = line.QtArgumentCount();
+    QApplication qt(qtArgc, line.QtArguments.data());
+
+    if (const std::string* folder = line.Value("--league-folder")) {
+        const QString problem = EnterLeagueFolder(QString::fromLocal8Bit(folder->c_str()));
+        if (!problem.isEmpty()) {
+            std::fprintf(stderr, "velkor: %s\n", problem.toLocal8Bit().constData());
+            ShowStartError(problem);
+            return 1;
+        }
+    }
 
     qordeclar::TLeague league;
     TStartup program = StartProgram(league);

@@ -1,7 +1,7 @@
 // Installation: `cmake --install` into a scratch root puts the program, its launcher,
 // the desktop entry, the icons and the AppStream metadata where the desktop finds them,
 // the entry and the metadata pass Debian's validators, and the launcher starts velkor in
-// a league folder of its own.
+// a league folder of its own, or in the folder it is given.
 #include "desktop_helpers.h"
 
 #include <QDir>
@@ -51,6 +51,8 @@ private slots:
     void iconIsTheProgramIcon();
     void launcherStartsVelkorInTheLeagueFolder_data();
     void launcherStartsVelkorInTheLeagueFolder();
+    void launcherRefusesWhatIsNoFolder_data();
+    void launcherRefusesWhatIsNoFolder();
 
 private:
     QTemporaryDir destdir;
@@ -171,11 +173,19 @@ void DesktopInstallTest::launcherStartsVelkorInTheLeagueFolder_data() {
     QTest::addColumn<bool>("folderThere");
     QTest::addColumn<QByteArray>("leagueBefore"); // empty: no league file
     QTest::addColumn<QByteArray>("leagueAfter");
-    QTest::newRow("no league folder") << "home" << false << QByteArray() << firstStartImage();
-    QTest::newRow("empty league folder") << "home" << true << QByteArray() << firstStartImage();
-    QTest::newRow("league kept") << "home" << true << leagueWithAName() << leagueWithAName();
+    QTest::addColumn<QString>("folder"); // velkor-start's argument, under the scratch folder
+    QTest::newRow("no league folder")
+        << "home" << false << QByteArray() << firstStartImage() << QString();
+    QTest::newRow("empty league folder")
+        << "home" << true << QByteArray() << firstStartImage() << QString();
+    QTest::newRow("league kept") << "home" << true << leagueWithAName() << leagueWithAName()
+                                 << QString();
     QTest::newRow("home with blanks")
-        << "Mijn thuis map" << false << QByteArray() << firstStartImage();
+        << "Mijn thuis map" << false << QByteArray() << firstStartImage() << QString();
+    QTest::newRow("another folder, made")
+        << "home" << false << QByteArray() << firstStartImage() << "clubs/seizoen 2026";
+    QTest::newRow("another folder's league kept")
+        << "home" << true << leagueWithAName() << leagueWithAName() << "home/velkor";
 }
 
 void DesktopInstallTest::launcherStartsVelkorInTheLeagueFolder() {
@@ -183,11 +193,12 @@ void DesktopInstallTest::launcherStartsVelkorInTheLeagueFolder() {
     QFETCH(bool, folderThere);
     QFETCH(QByteArray, leagueBefore);
     QFETCH(QByteArray, leagueAfter);
+    QFETCH(QString, folder);
 
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString home = scratch.filePath(homeName);
-    const QString league = home + "/velkor";
+    const QString league = folder.isEmpty() ? home + "/velkor" : scratch.filePath(folder);
     QVERIFY(QDir().mkpath(folderThere ? league : home));
     const QString leagueFile = league + "/qordata.dat";
     if (!leagueBefore.isEmpty()) {
@@ -202,7 +213,8 @@ void DesktopInstallTest::launcherStartsVelkorInTheLeagueFolder() {
     velkor.setProcessEnvironment(environment);
     velkor.setWorkingDirectory(scratch.path());
     velkor.setProcessChannelMode(QProcess::ForwardedChannels);
-    velkor.start(prefix + "/bin/velkor-start", {});
+    velkor.start(prefix + "/bin/velkor-start",
+                 folder.isEmpty() ? QStringList() : QStringList{league});
     QVERIFY(velkor.waitForStarted());
 
     // The first activation opens (and on a first start creates) the league file and keeps
@@ -215,6 +227,35 @@ void DesktopInstallTest::launcherStartsVelkorInTheLeagueFolder() {
     velkor.kill();
     QVERIFY(velkor.waitForFinished());
     QCOMPARE(QDir(league).entryList(QDir::Files), QStringList{"qordata.dat"});
+}
+
+void DesktopInstallTest::launcherRefusesWhatIsNoFolder_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("output");
+    QTest::newRow("help") << QStringList{"--help"} << 0
+                          << QByteArray("usage: velkor-start [FOLDER]\n");
+    QTest::newRow("an option") << QStringList{"--league-folder"} << 2
+                               << QByteArray("usage: velkor-start [FOLDER]\n");
+    QTest::newRow("two folders") << QStringList{"a", "b"} << 2
+                                 << QByteArray("usage: velkor-start [FOLDER]\n");
+}
+
+// Nothing is started and no folder made.
+void DesktopInstallTest::launcherRefusesWhatIsNoFolder() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, output);
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    QProcessEnvironment environment = installedProgramEnvironment();
+    environment.insert("HOME", scratch.path());
+    const ToolResult result =
+        runTool(prefix + "/bin/velkor-start", arguments, environment, scratch.path());
+    QCOMPARE(result.exitCode, status);
+    QCOMPARE(result.output, output);
+    QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 QTEST_GUILESS_MAIN(DesktopInstallTest)

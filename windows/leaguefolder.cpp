@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Entering the league folder: made like `mkdir -p`, then entered, each failure with the
+// system's own reason in the user's language.
+#include "leaguefolder.h"
+
+#include "application.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Makes every missing folder of `path`, from the outermost; 0, or the errno of the first
+// folder that could not be made. A name that is there already is left to chdir, which
+// says what is wrong with it: a file, or a link that leads nowhere.
+int MakeFolders(const QByteArray& path) {
+    for (qsizetype end = 1; end <= path.size(); ++end) {
+        if (end < path.size() && path[end] != '/') {
+            continue;
+        }
+        const QByteArray prefix = path.left(end);
+        if (prefix.endsWith('/')) {
+            continue;
+        }
+        if (mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+QString Reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+QString EnterLeagueFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (const int error = MakeFolders(path)) {
+        return QStringLiteral("De competitiemap \"%1\" kan niet worden aangemaakt: %2")
+            .arg(folder, Reason(error));
+    }
+    if (chdir(path.constData()) != 0) {
+        return QStringLiteral("De competitiemap \"%1\" kan niet worden geopend: %2")
+            .arg(folder, Reason(errno));
+    }
+    return {};
+}
+
+void ShowStartError(const QString& message) {
+    TApplication application;
+    application.ShowError(message);
+}

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The league folder given on the command line: velkor keeps its league file in its
+// working folder, so it works in that folder, made when missing. When the folder can be
+// neither made nor entered, the user is told why in the standard error box, so that a
+// start from the menu that ends at once does not end without a word.
+#pragma once
+
+#include <QString>
+
+// Makes `folder` with its missing parents and makes it the working folder. Returns the
+// message for the user when that fails, naming the folder and the system's reason; an
+// empty text when velkor works in the folder now.
+QString EnterLeagueFolder(const QString& folder);
+
+// The error box with `message`, shown before there are any windows. Needs the
+// QApplication and no application object of the program yet.
+void ShowStartError(const QString& message);

@@ -88,6 +88,10 @@ void TForm::Show() {
         PlaceCentred(PlacedWithFrame_);
         AwaitingFrame_ = true;
     }
+    // A minimised window is restored, to the size it had (maximised or not).
+    if (isMinimized()) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
     show();
     raise();
     activateWindow();

@@ -40,11 +40,11 @@ public:
     static constexpr int FrameWidth = 8;
     static constexpr int FrameHeight = 27;
 
-    // Shows the window without modality and brings it to the front; the first showing
-    // centres it, with the frame the window manager draws, on the screen's available area
-    // (its top-left corner kept inside that area when the screen is smaller), later ones
-    // leave it where the user put it. A failure of
-    // a handler that showing raises is thrown from here.
+    // Shows the window without modality, restored when it was minimised, and brings it to
+    // the front. The first showing centres it, with the frame the window manager draws, on
+    // the screen's available area (its top-left corner kept inside that area when the
+    // screen is smaller); later ones leave it where the user put it. A failure of a
+    // handler that showing raises is thrown from here.
     void Show();
     // Asks the window to close: OnClose runs first; an exception there keeps it open.
     // Called from a handler, a failure of a handler that closing raises (OnClose, or

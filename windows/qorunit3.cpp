@@ -109,7 +109,19 @@ void TForm3::ShowRanking(const TRankingTable& table) {
     for (const TColumnList& column : ColumnLists) {
         (this->*column.List)->Clear();
     }
+    // From 100 points on a points text has three digits; the others then get a blank more
+    // in front, so that the column of the fixed-pitch list stays aligned on its right.
+    std::size_t pointsWidth = 0;
     for (int i = 1; i <= MaxPlayers; ++i) {
+        if (TextToInt(table.RankPoints[i]) >= 100) {
+            pointsWidth = 3;
+        }
+    }
+    for (int i = 1; i <= MaxPlayers; ++i) {
+        std::string points = table.RankPoints[i];
+        if (!points.empty() && points.size() < pointsWidth) {
+            points.insert(0, pointsWidth - points.size(), ' ');
+        }
         ListBox1->Add(ToScreen(IntToText2(i)));
         ListBox2->Add(ToScreen(table.RankName[i]));
         ListBox3->Add(ToScreen(table.RankGames[i]));
@@ -118,7 +130,7 @@ void TForm3::ShowRanking(const TRankingTable& table) {
         ListBox6->Add(ToScreen(table.RankWon[i]));
         ListBox7->Add(ToScreen(table.RankDrawn[i]));
         ListBox8->Add(ToScreen(table.RankLost[i]));
-        ListBox10->Add(ToScreen(table.RankPoints[i]));
+        ListBox10->Add(ToScreen(points));
         ListBox9->Add(ToScreen(table.RankAverage[i]));
     }
 }

@@ -3,7 +3,8 @@
 // it (the offscreen platform draws one too) centred on the screen's available area, or,
 // on a screen smaller than the window, with its top-left corner inside that area; later
 // showings keep the place the user gave. Run on an ordinary screen and on a 240 by 160
-// one (small-screen.json).
+// one (small-screen.json). A minimised report window that its command shows again is
+// restored and comes to the front.
 #include "programfixture.h"
 
 #include "bitbtn.h"
@@ -58,6 +59,8 @@ class PlacementTest : public QObject {
 private slots:
     void firstShowing();
     void laterShowingsKeepThePlace();
+    void minimisedReportComesBack_data();
+    void minimisedReportComesBack();
 };
 
 void PlacementTest::firstShowing() {
@@ -86,6 +89,40 @@ void PlacementTest::laterShowingsKeepThePlace() {
     TProgram::Click(program.Form1->BitBtn2);
     QVERIFY(TProgram::WaitActive(program.Form3));
     QCOMPARE(program.Form3->pos(), moved);
+}
+
+void PlacementTest::minimisedReportComesBack_data() {
+    QTest::addColumn<bool>("matrix"); // else the ranking window
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("ranking") << false << false;
+    QTest::newRow("matrix") << true << false;
+    QTest::newRow("maximised ranking") << false << true;
+}
+
+void PlacementTest::minimisedReportComesBack() {
+    QFETCH(bool, matrix);
+    QFETCH(bool, maximised);
+    TProgram program;
+    QVERIFY(program.Start());
+    QWidget* command = matrix ? static_cast<QWidget*>(program.Form1->BitBtn5)
+                              : static_cast<QWidget*>(program.Form1->BitBtn2);
+    TForm* report = matrix ? static_cast<TForm*>(program.Form2) : program.Form3;
+    TProgram::Click(command);
+    QVERIFY(TProgram::WaitActive(report));
+    if (maximised) {
+        report->showMaximized();
+        QTRY_VERIFY(report->isMaximized());
+    }
+    report->showMinimized();
+    QTRY_VERIFY(report->isMinimized());
+    program.Form1->activateWindow();
+    QVERIFY(TProgram::WaitActive(program.Form1));
+
+    TProgram::Click(command);
+    QVERIFY(report->isVisible());
+    QVERIFY(!report->isMinimized());
+    QCOMPARE(report->isMaximized(), maximised);
+    QVERIFY(TProgram::WaitActive(report));
 }
 
 QTEST_MAIN(PlacementTest)

@@ -55,6 +55,8 @@ private slots:
     void rankingAfterCalculationInItsOrder();
     void resultsAfterTheLastCalculationAreNotShown();
     void hundredPointsAndMoreShowWhole();
+    void pointsLineUpFromHundred_data();
+    void pointsLineUpFromHundred();
     void openWindowIsRefilledInPlaceAndComesToTheFront();
     void closingHidesAndFreeLinesKeepTheirText();
 };
@@ -254,6 +256,42 @@ void RankingTest::hundredPointsAndMoreShowWhole() {
              QStringList({" 1", "Winnaar", "84", "42", "42", "84", " 0", " 0", "252", "3000"}));
     const QFontMetrics metrics(form->ListBox10->font());
     QVERIFY(2 + metrics.horizontalAdvance("252") <= form->ListBox10->width());
+}
+
+void RankingTest::pointsLineUpFromHundred_data() {
+    QTest::addColumn<int>("topWins"); // games player 1 won against each of the others
+    QTest::addColumn<QStringList>("points");
+    const QStringList padded = QStringList({"252", " 18"}) + QStringList(13, "  0");
+    QTest::newRow("252 points") << 6 << padded;
+    const QStringList plain = QStringList({"42", "18"}) + QStringList(13, " 0");
+    QTest::newRow("42 points") << 1 << plain;
+}
+
+void RankingTest::pointsLineUpFromHundred() {
+    QFETCH(int, topWins);
+    QFETCH(QStringList, points);
+    TProgram program(LeagueImage([topWins](TLeagueRecord& record) {
+        for (int o = 2; o <= MaxPlayers; ++o) {
+            for (int g = 1; g <= topWins; ++g) {
+                record.SetResult(1, o, g, Won);
+                record.SetResult(o, 1, MirrorGame(g), Lost);
+            }
+        }
+        // Player 2 also beats player 3 six times: 18 points.
+        for (int g = 1; g <= GamesPerPair; ++g) {
+            record.SetResult(2, 3, g, Won);
+            record.SetResult(3, 2, MirrorGame(g), Lost);
+        }
+    }));
+    QVERIFY(program.Start());
+    TProgram::Click(program.Form1->BitBtn1);
+    TProgram::Click(program.Form1->BitBtn2);
+    TForm3* form = program.Form3;
+    QStringList shown;
+    for (int i = 0; i < form->ListBox10->Count(); ++i) {
+        shown << form->ListBox10->Item(i);
+    }
+    QCOMPARE(shown, points);
 }
 
 void RankingTest::openWindowIsRefilledInPlaceAndComesToTheFront() {

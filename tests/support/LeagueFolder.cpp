@@ -18,38 +18,26 @@ namespace fs = std::filesystem;
 
 void LeagueFolder::SetUp() {
     PreviousFolder = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "velkor-league-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    Folder = pattern;
-    ASSERT_EQ(::chdir(Folder.c_str()), 0);
+    Temporary = std::make_unique<TTemporaryFolder>("velkor-league");
+    ASSERT_TRUE(Temporary->Valid());
+    Folder = Temporary->Path();
     // The last safeguard against touching a real league: work only in the new folder.
     ASSERT_EQ(fs::current_path(), fs::path(Folder));
     ASSERT_FALSE(Exists(qordeclar::DataFileName));
 }
 
 void LeagueFolder::TearDown() {
-    ASSERT_EQ(::chdir(PreviousFolder.c_str()), 0);
-    // Tests take write and search rights away; give them back so everything can go.
-    std::error_code ignored;
-    fs::permissions(Folder, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (const auto& entry : fs::recursive_directory_iterator(Folder, ignored)) {
-        if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-    }
-    fs::remove_all(Folder);
+    // Tests take write and search rights away; the folder gives them back as it goes.
+    Temporary.reset();
+    ASSERT_EQ(fs::current_path(), fs::path(PreviousFolder));
 }
 
 Bytes ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadWholeFile(path).value_or(Bytes());
 }
 
 void WriteBytes(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
+    ASSERT_TRUE(WriteWholeFile(path, bytes)) << path;
 }
 
 Bytes ImageBytes(const qordeclar::TLeagueRecord& record) {

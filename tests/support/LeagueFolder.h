@@ -1,17 +1,23 @@
-// A fresh temporary working folder per test, since the league file lives in the
-// working directory, and small helpers for the bytes and the faults of that file.
+// The league tests' face of the test support: a fresh temporary working folder per
+// test (TemporaryFolder.h), since the league file lives in the working directory, and
+// small helpers for the bytes and the faults of that file.
 #pragma once
+
+#include "Leagues.h"
+#include "TemporaryFolder.h"
+#include "WholeFile.h"
 
 #include "qordeclar.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace leaguetest {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = TBytes;
 
 class LeagueFolder : public ::testing::Test {
 protected:
@@ -22,6 +28,7 @@ protected:
 
 private:
     std::string PreviousFolder;
+    std::unique_ptr<TTemporaryFolder> Temporary;
 };
 
 Bytes ReadBytes(const std::string& path);

@@ -1,31 +1,23 @@
 // Every league test program runs in a scratch working folder of its own, so that not
 // even a test meant to stay in memory could reach a real "qordata.dat".
-#include <cstdlib>
-#include <filesystem>
+#include "TemporaryFolder.h"
+
 #include <gtest/gtest.h>
-#include <string>
-#include <unistd.h>
+
+#include <memory>
 
 namespace {
 
 class ScratchFolder : public ::testing::Environment {
 public:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "velkor-league-run-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        ASSERT_EQ(::chdir(folder_.c_str()), 0);
+        Folder_ = std::make_unique<TTemporaryFolder>("velkor-league-run");
+        ASSERT_TRUE(Folder_->Valid());
     }
-    void TearDown() override {
-        ASSERT_EQ(::chdir(previous_.c_str()), 0);
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { Folder_.reset(); }
 
 private:
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
+    std::unique_ptr<TTemporaryFolder> Folder_;
 };
 
 [[maybe_unused]] ::testing::Environment* const Registered =

@@ -1,6 +1,8 @@
-// A fresh temporary working folder for one test, since the program keeps its league in
-// the working directory, and the few file helpers the reliability tests share.
+// The temporary working folder (TemporaryFolder.h) and whole files (WholeFile.h) as
+// the Qt tests use them, with QString paths and QByteArray contents.
 #pragma once
+
+#include "TemporaryFolder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -10,20 +12,16 @@ class WorkFolder {
 public:
     // Makes the folder and enters it; the destructor leaves it and removes it, giving
     // back any rights a test took away.
-    WorkFolder();
-    ~WorkFolder();
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
+    WorkFolder() = default;
 
-    QString Path() const { return Path_; }
-    bool Valid() const { return !Path_.isEmpty(); }
+    QString Path() const { return QString::fromStdString(Folder_.Path()); }
+    bool Valid() const { return Folder_.Valid(); }
 
     // Write rights on the folder: without them a save cannot place its new file.
     void SetWritable(bool writable) const;
 
 private:
-    QString Path_;
-    QString Previous_;
+    TTemporaryFolder Folder_{"velkor-work"};
 };
 
 // The whole content of a file, or a null array when it cannot be read.

@@ -1,6 +1,7 @@
 // The program fixture: start-up in a temporary folder, real input, message boxes
 // answered as they appear, and saves counted through inotify.
 #include "programfixture.h"
+#include "WorkFolder.h"
 
 #include "qorunit1.h"
 #include "stringgrid.h"
@@ -83,7 +84,8 @@ QList<TBoxSeen> TBoxAnswerer::Errors() const {
 }
 
 TProgram::TProgram(const std::optional<QByteArray>& file)
-    : Dir(std::in_place), Path(Dir->path()), OldFolder(QDir::currentPath()) {
+    : OldFolder(QDir::currentPath()), Dir(std::in_place, "velkor-program"),
+      Path(QString::fromStdString(Dir->Path())) {
     QDir::setCurrent(Path);
     if (file) {
         WriteFile(*file);
@@ -91,7 +93,7 @@ TProgram::TProgram(const std::optional<QByteArray>& file)
     Build();
 }
 
-TProgram::TProgram(const TInFolder& folder) : Path(folder.Path), OldFolder(QDir::currentPath()) {
+TProgram::TProgram(const TInFolder& folder) : OldFolder(QDir::currentPath()), Path(folder.Path) {
     QDir::setCurrent(Path);
     Build();
 }
@@ -123,15 +125,11 @@ QString TProgram::DataPath() const {
 }
 
 QByteArray TProgram::FileBytes() const {
-    QFile file(DataPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return ReadFileBytes(DataPath());
 }
 
 void TProgram::WriteFile(const QByteArray& bytes) const {
-    QFile file(DataPath());
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(bytes);
-    }
+    WriteFileBytes(DataPath(), bytes);
 }
 
 bool TProgram::WaitActive(QWidget* form) {
@@ -172,18 +170,6 @@ void TProgram::SpinTo(int player) {
     }
 }
 
-qordeclar::TLeagueRecord NothingPlayed() {
-    qordeclar::TLeagueRecord record;
-    for (int p = 1; p <= qordeclar::MaxPlayers; ++p) {
-        for (int o = 1; o <= qordeclar::MaxPlayers; ++o) {
-            for (int g = 1; g <= qordeclar::GamesPerPair; ++g) {
-                record.SetResult(p, o, g, qordeclar::NotPlayed);
-            }
-        }
-    }
-    return record;
-}
-
 QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill) {
     qordeclar::TLeagueRecord record = NothingPlayed();
     if (fill) {
@@ -194,19 +180,14 @@ QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fil
 
 QByteArray ThreePlayers() {
     using namespace qordeclar;
-    return LeagueImage([](TLeagueRecord& record) {
-        record.SetName(1, "Anna de Vries");
-        record.SetName(2, "Bram Jansen");
-        record.SetName(3, "Chantal Bakker");
-        for (int g = 1; g <= GamesPerPair; ++g) {
-            record.SetResult(2, 1, g, Won);
-            record.SetResult(1, 2, MirrorGame(g), Lost);
-        }
-        for (int g = 1; g <= 3; ++g) {
-            record.SetResult(1, 3, g, Drawn);
-            record.SetResult(3, 1, MirrorGame(g), Drawn);
-        }
-    });
+    std::vector<TGame> games;
+    for (int g = 1; g <= GamesPerPair; ++g) {
+        games.push_back({2, 1, g, Won});
+    }
+    for (int g = 1; g <= 3; ++g) {
+        games.push_back({1, 3, g, Drawn});
+    }
+    return ImageBytes(LeagueOf({"Anna de Vries", "Bram Jansen", "Chantal Bakker"}, games));
 }
 
 QByteArray ImageBytes(const qordeclar::TLeagueRecord& record) {

@@ -4,6 +4,9 @@
 // that answers its message boxes, and the leagues the tests start from.
 #pragma once
 
+#include "Leagues.h"
+#include "TemporaryFolder.h"
+
 #include "application.h"
 #include "qordeclar.h"
 #include "startup.h"
@@ -14,7 +17,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -110,13 +112,11 @@ public:
 private:
     void Build();
 
-    std::optional<QTemporaryDir> Dir; // none when the caller gave the folder
-    QString Path;
     QString OldFolder;
+    std::optional<TTemporaryFolder> Dir; // none when the caller gave the folder
+    QString Path;
 };
 
-// A league record in which every game is marked as not played.
-qordeclar::TLeagueRecord NothingPlayed();
 // A league image with results set from both sides, for fixtures.
 QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill = {});
 // Bram won all six games against Anna; Anna and Chantal drew the three games in which

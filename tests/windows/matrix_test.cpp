@@ -59,20 +59,11 @@ QString Difference(const TForm2* form, const TLeagueRecord& record) {
 
 // A record with every kind of code scattered over it, each game stored from both sides.
 QByteArray Scattered() {
-    return LeagueImage([](TLeagueRecord& record) {
-        record.SetName(4, "Dirk Visser");
-        record.SetName(11, "Karin");
-        const ResultCode codes[] = {Lost, Drawn, Won, NotPlayed};
-        for (int p = 1; p <= MaxPlayers; ++p) {
-            for (int o = p + 1; o <= MaxPlayers; ++o) {
-                for (int g = 1; g <= GamesPerPair; ++g) {
-                    const ResultCode code = codes[(p * 7 + o * 3 + g * 5) % 4];
-                    record.SetResult(p, o, g, code);
-                    record.SetResult(o, p, MirrorGame(g), MirrorCode(code));
-                }
-            }
-        }
-    });
+    TLeagueRecord record =
+        LeagueOf({}, ScatteredGames(MaxPlayers, {Lost, Drawn, Won, NotPlayed}, 5));
+    record.SetName(4, "Dirk Visser");
+    record.SetName(11, "Karin");
+    return ImageBytes(record);
 }
 
 TLeagueRecord RecordOf(const QByteArray& image) {

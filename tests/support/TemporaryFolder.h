@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A fresh temporary working folder, since the program keeps its league file in the
+// working directory: every test that touches a league file runs in one of these.
+#pragma once
+
+#include <string>
+
+class TTemporaryFolder {
+public:
+    // Makes the folder under the system's temporary folder and enters it; Path() stays
+    // empty when either fails.
+    explicit TTemporaryFolder(const std::string& prefix = "velkor");
+    // Goes back to the folder the process was in, gives back any rights a test took
+    // away inside, and removes the folder with everything in it.
+    ~TTemporaryFolder();
+    TTemporaryFolder(const TTemporaryFolder&) = delete;
+    TTemporaryFolder& operator=(const TTemporaryFolder&) = delete;
+
+    const std::string& Path() const { return Path_; }
+    bool Valid() const { return !Path_.empty(); }
+
+private:
+    std::string Path_;
+    std::string Previous_;
+};

@@ -53,13 +53,6 @@ QProcessEnvironment installedProgramEnvironment() {
     return environment;
 }
 
-QByteArray firstStartImage() {
-    QByteArray image(392, '\0');
-    for (int i = 0; i < 1350; ++i)
-        image.append("\x09\x00\x00\x00", 4);
-    return image;
-}
-
 bool holdsOpen(qint64 pid, const QString& path) {
     const QString target = QFileInfo(path).canonicalFilePath();
     if (target.isEmpty())
@@ -72,11 +65,4 @@ bool holdsOpen(qint64 pid, const QString& path) {
             return true;
     }
     return false;
-}
-
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
 }

@@ -2,6 +2,9 @@
 // installed program, and what a first start leaves behind.
 #pragma once
 
+// Whole files and the first start's league file come from the test support.
+#include "WorkFolder.h"
+
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QString>
@@ -22,15 +25,9 @@ runTool(const QString& program, const QStringList& arguments,
 // the build, so that it finds Qt where the package says it is.
 QProcessEnvironment installedProgramEnvironment();
 
-// The league file that the first start writes: fifteen empty names, the filler and
-// every result "not played".
-QByteArray firstStartImage();
-
 // Whether process `pid` holds `path` open, as velkor holds its league file from the
 // first activation on.
 bool holdsOpen(qint64 pid, const QString& path);
-
-QByteArray readWholeFile(const QString& path);
 
 // Every file that installation puts under the prefix, relative to it, with the pixel
 // size of the PNG icons (0 for the other files).

@@ -17,7 +17,7 @@ namespace {
 
 // A league with a name in slot 1, which a start must leave as it is.
 QByteArray leagueWithAName() {
-    QByteArray image = firstStartImage();
+    QByteArray image = FirstStartImageBytes();
     image[0] = 6;
     image.replace(1, 6, "Jansen");
     return image;
@@ -25,7 +25,7 @@ QByteArray leagueWithAName() {
 
 // The value of `key` in the [Desktop Entry] group of a desktop file.
 QString desktopEntryValue(const QString& desktopFile, const QString& key) {
-    const QList<QByteArray> lines = readWholeFile(desktopFile).split('\n');
+    const QList<QByteArray> lines = ReadFileBytes(desktopFile).split('\n');
     for (const QByteArray& line : lines) {
         if (line.startsWith(key.toUtf8() + '='))
             return QString::fromUtf8(line.mid(key.size() + 1));
@@ -175,15 +175,15 @@ void DesktopInstallTest::launcherStartsVelkorInTheLeagueFolder_data() {
     QTest::addColumn<QByteArray>("leagueAfter");
     QTest::addColumn<QString>("folder"); // velkor-start's argument, under the scratch folder
     QTest::newRow("no league folder")
-        << "home" << false << QByteArray() << firstStartImage() << QString();
+        << "home" << false << QByteArray() << FirstStartImageBytes() << QString();
     QTest::newRow("empty league folder")
-        << "home" << true << QByteArray() << firstStartImage() << QString();
+        << "home" << true << QByteArray() << FirstStartImageBytes() << QString();
     QTest::newRow("league kept") << "home" << true << leagueWithAName() << leagueWithAName()
                                  << QString();
     QTest::newRow("home with blanks")
-        << "Mijn thuis map" << false << QByteArray() << firstStartImage() << QString();
+        << "Mijn thuis map" << false << QByteArray() << FirstStartImageBytes() << QString();
     QTest::newRow("another folder, made")
-        << "home" << false << QByteArray() << firstStartImage() << "clubs/seizoen 2026";
+        << "home" << false << QByteArray() << FirstStartImageBytes() << "clubs/seizoen 2026";
     QTest::newRow("another folder's league kept")
         << "home" << true << leagueWithAName() << leagueWithAName() << "home/velkor";
 }
@@ -220,7 +220,7 @@ void DesktopInstallTest::launcherStartsVelkorInTheLeagueFolder() {
     // The first activation opens (and on a first start creates) the league file and keeps
     // it open; the program saves only when it is closed, so it can be killed after that.
     QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), leagueFile), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(readWholeFile(leagueFile), leagueAfter, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(leagueFile), leagueAfter, 20000);
     QCOMPARE(velkor.state(), QProcess::Running);
     QCOMPARE(QFileInfo(QString("/proc/%1/cwd").arg(velkor.processId())).symLinkTarget(),
              QFileInfo(league).canonicalFilePath());

@@ -149,7 +149,7 @@ void DesktopPackageTest::manualPage_data() {
 void DesktopPackageTest::manualPage() {
     QFETCH(QString, program);
     const QString page = root + "/usr/share/man/man1/" + program + ".1.gz";
-    const QByteArray compressed = readWholeFile(page);
+    const QByteArray compressed = ReadFileBytes(page);
     QVERIFY2(compressed.size() > 10, qPrintable(page));
     QCOMPARE(compressed.left(3), QByteArray("\x1f\x8b\x08", 3));
     QCOMPARE(compressed.at(3) & 0x08, 0);                      // no file name
@@ -178,7 +178,7 @@ void DesktopPackageTest::manualPage() {
 // the system's copy of its text rather than carrying it.
 void DesktopPackageTest::copyrightNamesTheLicence() {
     const QString copyright = root + "/usr/share/doc/velkor/copyright";
-    const QByteArray text = readWholeFile(copyright);
+    const QByteArray text = ReadFileBytes(copyright);
     QVERIFY2(text.startsWith("Format: https://www.debian.org/doc/packaging-manuals/"
                              "copyright-format/1.0/\n"),
              text.left(200).constData());
@@ -222,7 +222,7 @@ void DesktopPackageTest::firstStartWritesTheFirstStartLeague() {
     // The first activation creates the league file and keeps it open until the program
     // ends; nothing else is written before a save, so the program may be killed then.
     QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), leagueFile), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(readWholeFile(leagueFile), firstStartImage(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(leagueFile), FirstStartImageBytes(), 20000);
     QCOMPARE(velkor.state(), QProcess::Running);
     velkor.kill();
     QVERIFY(velkor.waitForFinished());

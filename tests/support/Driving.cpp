@@ -14,7 +14,8 @@
 using namespace qordeclar;
 
 TLeagueRecord SampleLeague() {
-    TLeagueRecord record = NothingPlayed();
+    TLeagueRecord record =
+        LeagueOf({}, {{1, 2, 1, Won}, {1, 3, 4, Drawn}, {2, 3, 2, Lost}, {4, 5, 6, Won}});
     auto& image = record.image();
     const char* names[] = {"Anna Bakker", "Bram de Wit", "Chris Jansen", "Dirk Visser", "Eva Smit"};
     for (int p = 1; p <= 5; ++p) {
@@ -23,14 +24,6 @@ TLeagueRecord SampleLeague() {
     }
     image[390] = 0x5a;
     image[391] = 0xa5;
-    const struct {
-        int p, o, g;
-        ResultCode code;
-    } games[] = {{1, 2, 1, Won}, {1, 3, 4, Drawn}, {2, 3, 2, Lost}, {4, 5, 6, Won}};
-    for (const auto& game : games) {
-        record.SetResult(game.p, game.o, game.g, game.code);
-        record.SetResult(game.o, game.p, MirrorGame(game.g), MirrorCode(game.code));
-    }
     record.SetResult(5, 1, 3, 7);
     return record;
 }

@@ -1,5 +1,6 @@
 // The Qt face of the temporary working folder and of whole files.
 #include "WorkFolder.h"
+#include "Leagues.h"
 #include "WholeFile.h"
 
 #include <QDir>
@@ -19,6 +20,12 @@ QByteArray ReadFileBytes(const QString& path) {
     return bytes->empty() ? QByteArray("")
                           : QByteArray(reinterpret_cast<const char*>(bytes->data()),
                                        static_cast<qsizetype>(bytes->size()));
+}
+
+QByteArray FirstStartImageBytes() {
+    const TBytes image = FirstStartImage();
+    return QByteArray(reinterpret_cast<const char*>(image.data()),
+                      static_cast<qsizetype>(image.size()));
 }
 
 bool WriteFileBytes(const QString& path, const QByteArray& bytes) {

@@ -27,5 +27,7 @@ private:
 // The whole content of a file, or a null array when it cannot be read.
 QByteArray ReadFileBytes(const QString& path);
 bool WriteFileBytes(const QString& path, const QByteArray& bytes);
+// The league file a first start writes (Leagues.h).
+QByteArray FirstStartImageBytes();
 // Every name in a folder except "." and "..", hidden ones included, sorted.
 QStringList FolderEntries(const QString& path);

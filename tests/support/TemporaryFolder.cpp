@@ -8,7 +8,7 @@
 
 namespace fs = std::filesystem;
 
-TTemporaryFolder::TTemporaryFolder(const std::string& prefix) {
+TTemporaryFolder::TTemporaryFolder(const std::string& prefix) : Maker_(::getpid()) {
     std::error_code failed;
     Previous_ = fs::current_path(failed).string();
     fs::path base = fs::temp_directory_path(failed);
@@ -23,7 +23,7 @@ TTemporaryFolder::TTemporaryFolder(const std::string& prefix) {
 }
 
 TTemporaryFolder::~TTemporaryFolder() {
-    if (Path_.empty()) {
+    if (Path_.empty() || ::getpid() != Maker_) {
         return;
     }
     (void)::chdir(Previous_.c_str());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
 class TTemporaryFolder {
 public:
@@ -11,7 +12,9 @@ public:
     // empty when either fails.
     explicit TTemporaryFolder(const std::string& prefix = "velkor");
     // Goes back to the folder the process was in, gives back any rights a test took
-    // away inside, and removes the folder with everything in it.
+    // away inside, and removes the folder with everything in it. In a child process
+    // forked meanwhile (which may run this as it exits) it does nothing: the folder
+    // belongs to the process that made it.
     ~TTemporaryFolder();
     TTemporaryFolder(const TTemporaryFolder&) = delete;
     TTemporaryFolder& operator=(const TTemporaryFolder&) = delete;
@@ -22,4 +25,5 @@ public:
 private:
     std::string Path_;
     std::string Previous_;
+    pid_t Maker_;
 };

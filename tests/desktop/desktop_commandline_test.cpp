@@ -165,7 +165,7 @@ void DesktopCommandLineTest::opensTheLeagueInTheFolder() {
     // The first activation creates the league file and holds it open; nothing is saved
     // before a save point, so the program may be killed then.
     QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), leagueFile), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(readWholeFile(leagueFile), firstStartImage(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(leagueFile), FirstStartImageBytes(), 20000);
     QCOMPARE(QFileInfo(QString("/proc/%1/cwd").arg(velkor.processId())).symLinkTarget(),
              QFileInfo(league).canonicalFilePath());
     velkor.kill();

@@ -26,17 +26,13 @@ TBitBtn::TBitBtn(QWidget* parent, const QRect& bounds, const QString& caption, c
 }
 
 void TBitBtn::SetGlyph(const QString& resourcePath) {
-    const QImage both(resourcePath);
+    const QImage both = ReadPicture(resourcePath);
     if (both.isNull()) {
         return;
     }
     const int side = both.height();
-    QIcon icon;
-    AddPicture(icon, both.copy(0, 0, side, side), QIcon::Normal);
-    if (both.width() >= 2 * side) {
-        AddPicture(icon, both.copy(side, 0, side, side), QIcon::Disabled);
-    }
-    setIcon(icon);
+    setIcon(PictureIcon(both.copy(0, 0, side, side),
+                        both.width() >= 2 * side ? both.copy(side, 0, side, side) : QImage()));
 }
 
 void TBitBtn::keyPressEvent(QKeyEvent* event) {

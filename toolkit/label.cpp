@@ -15,12 +15,14 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 }
 
 void TLabel::SetPosition(int left, int top) {
+    SizePending_ = false;
     adjustSize();
     move(left, top);
 }
 
 void TLabel::SetBounds(int left, int top, int width, int height) {
     DesignWidth_ = width;
+    SizePending_ = false;
     setGeometry(left, top, width, height);
     FitCaption();
 }
@@ -31,6 +33,12 @@ void TLabel::SetCaption(const QString& caption) {
         FitCaption();
         return;
     }
+    // Sized when first shown: a label placed at its design size after its caption is
+    // set would have had its caption laid out for nothing.
+    if (!isVisible()) {
+        SizePending_ = true;
+        return;
+    }
     const QPoint at = pos();
     adjustSize();
     move(at);
@@ -39,6 +47,12 @@ void TLabel::SetCaption(const QString& caption) {
 // A label of a hidden window is fitted when it is first shown: each stretch tried costs a
 // font of its own, and loading those for the report windows slowed the program's start.
 void TLabel::showEvent(QShowEvent* event) {
+    if (SizePending_) {
+        SizePending_ = false;
+        const QPoint at = pos();
+        adjustSize();
+        move(at);
+    }
     if (FitPending_) {
         FitPending_ = false;
         FitCaption();

@@ -24,5 +24,6 @@ protected:
 private:
     void FitCaption();
     bool FitPending_ = false;
+    bool SizePending_ = false;
     int DesignWidth_ = 0;
 };

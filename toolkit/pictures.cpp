@@ -1,9 +1,15 @@
-// Transparency and sharp scaled copies of the program's pictures.
+// Reading, transparency and the icons of the program's pictures.
 #include "pictures.h"
 
-#include <QIcon>
-#include <QImage>
-#include <QPixmap>
+#include "pictureengine.h"
+
+#include <QImageReader>
+
+QImage ReadPicture(const QString& path) {
+    QImageReader reader(path, "bmp");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 // An alpha channel rather than a QBitmap mask: setting masks cost more than the rest of
 // start-up's picture work together.
@@ -21,12 +27,10 @@ QImage Transparent(const QImage& picture) {
     return image;
 }
 
-void AddPicture(QIcon& icon, const QImage& picture, int mode) {
-    const QImage image = Transparent(picture);
-    for (const int scale : {1, 2, 3}) {
-        icon.addPixmap(
-            QPixmap::fromImage(image.scaled(image.width() * scale, image.height() * scale,
-                                            Qt::IgnoreAspectRatio, Qt::FastTransformation)),
-            static_cast<QIcon::Mode>(mode));
+QIcon PictureIcon(const QImage& normal, const QImage& disabled) {
+    if (normal.isNull()) {
+        return {};
     }
+    return QIcon(new TPictureEngine(Transparent(normal),
+                                    disabled.isNull() ? QImage() : Transparent(disabled)));
 }

@@ -1,14 +1,20 @@
-// The program's 16-colour pictures made ready for the screen: the colour of a picture's
-// lower-left pixel is drawn transparent, and scaled screens get sharp pixel copies.
+// The program's 16-colour pictures made ready for the screen: read as the BMPs they are,
+// the colour of a picture's lower-left pixel drawn transparent, and scaled screens given
+// sharp pixel copies.
 #pragma once
 
-class QIcon;
-class QImage;
+#include <QIcon>
+#include <QImage>
+#include <QString>
+
+// A BMP picture from `path`; null when it cannot be read. Read as BMP without probing
+// the other image formats, which would load their plugins and libraries.
+QImage ReadPicture(const QString& path);
 
 // `picture` with every pixel of its lower-left pixel's colour made transparent.
 QImage Transparent(const QImage& picture);
 
-// Adds `picture`, made transparent, to `icon` in `mode`, with copies of every pixel
-// doubled and tripled: on a screen scaled by 2 or 3 the icon takes those, where Qt would
-// otherwise smooth the small picture into a blur.
-void AddPicture(QIcon& icon, const QImage& picture, int mode);
+// The icon of `normal` and, when given, of its greyed `disabled` image, both made
+// transparent. On a screen scaled by 2 or 3 it gives copies with every pixel doubled or
+// tripled, made when first asked for, where Qt would smooth the small picture into a blur.
+QIcon PictureIcon(const QImage& normal, const QImage& disabled = QImage());

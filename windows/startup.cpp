@@ -26,9 +26,7 @@ static void LoadPictures() {
 namespace {
 
 void SetProgramIcon() {
-    QIcon icon;
-    AddPicture(icon, QImage(QStringLiteral(":/icon.bmp")), QIcon::Normal);
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(PictureIcon(ReadPicture(QStringLiteral(":/icon.bmp"))));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "bitbtn.h"
 #include "edit.h"
 #include "qorunit1.h"
+#include "qorunit2.h"
 #include "stringgrid.h"
 #include "updown.h"
 
@@ -59,6 +60,7 @@ private slots:
     void spinner_data();
     void spinner();
     void spinnerKeysInNumberField();
+    void spinnerStepPaintsEachGridOnce();
     void switchWithNumberOutOfRangeKeepsPlayer();
 };
 
@@ -393,6 +395,45 @@ void EntryTest::spinner() {
     } else {
         QCOMPARE(number->Text(), field);
     }
+}
+
+// Counts the paint events a widget receives.
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int Count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        Count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// A whole new view (112 cells here, 1,380 in the matrix) is drawn in one paint of each
+// grid, not cell by cell.
+void EntryTest::spinnerStepPaintsEachGridOnce() {
+    TProgram program(ThreePlayers());
+    QVERIFY(program.Start());
+    TProgram::Click(program.Form1->BitBtn5); // "Printen matrix"
+    QVERIFY(TProgram::WaitActive(program.Form2));
+    program.Form1->activateWindow();
+    QVERIFY(TProgram::WaitActive(program.Form1));
+    QVERIFY(QTest::qWaitForWindowExposed(program.Form2));
+    TPaintCounter main(program.Form1->StringGrid1);
+    TPaintCounter upper(program.Form2->StringGrid1);
+    TPaintCounter lower(program.Form2->StringGrid2);
+    // Bram's name and results change in every grid once Chantal's view replaces Anna's.
+    program.League.LeagueRecord.SetName(2, "Bram J.");
+    TProgram::Click(program.Form1->UpDown1->RightButton());
+    QCOMPARE(program.League.SelectedPlayer, 2);
+    QTRY_VERIFY(main.Count > 0 && upper.Count > 0 && lower.Count > 0);
+    // Whatever update is still pending is painted now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(main.Count, 1);
+    QCOMPARE(upper.Count, 1);
+    QCOMPARE(lower.Count, 1);
 }
 
 void EntryTest::spinnerKeysInNumberField() {

@@ -7,6 +7,7 @@
 //
 // The process is velkor_typist: velkor's own start-up with a user that types a name and
 // a result once the league shows, and then clicks and answers boxes when told.
+#include "SessionManager.h"
 #include "WorkFolder.h"
 #include "programfixture.h"
 
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 
@@ -69,7 +71,8 @@ public:
     }
 
     // The next line of standard output that starts with `prefix`; empty when none came.
-    QString WaitFor(const QString& prefix) {
+    // `meanwhile` runs between the looks, for whatever the process waits on.
+    QString WaitFor(const QString& prefix, const std::function<void()>& meanwhile = {}) {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < Patience) {
@@ -79,19 +82,26 @@ public:
                     return line;
                 }
             }
-            if (!Process.waitForReadyRead(1000) && Process.state() == QProcess::NotRunning) {
+            if (meanwhile) {
+                meanwhile();
+            }
+            if (!Process.waitForReadyRead(meanwhile ? 20 : 1000) &&
+                Process.state() == QProcess::NotRunning) {
                 break;
             }
         }
         return {};
     }
-    void Tell(const QByteArray& command) { Process.write(command + '\n'); }
+    void Tell(const QByteArray& command) {
+        Process.write(command + '\n');
+        Process.waitForBytesWritten(Patience);
+    }
     void Signal(int signal) { ::kill(static_cast<pid_t>(Process.processId()), signal); }
 
     // Whether it ended by itself, with `code`.
     bool EndsWith(int code) {
-        return Process.waitForFinished(Patience) && Process.exitStatus() == QProcess::NormalExit &&
-               Process.exitCode() == code;
+        return (Process.state() == QProcess::NotRunning || Process.waitForFinished(Patience)) &&
+               Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == code;
     }
     // What it said on standard error about a league it could not save; Qt's own warnings
     // go there as well.
@@ -129,6 +139,42 @@ const QRegularExpression RefusedWrite(QStringLiteral("^(Disk full|I/O error 112)
 
 const QString NotSaved = QStringLiteral("velkor_typist: de competitie is niet opgeslagen: ");
 
+// An X server of the test's own, on a display number it picks itself.
+class TXServer {
+public:
+    TXServer() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty()) {
+            return;
+        }
+        Process.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        if (Process.waitForStarted(Patience) && Process.waitForReadyRead(Patience)) {
+            Display = QStringLiteral(":") + QString::fromLatin1(Process.readLine().trimmed());
+        }
+    }
+    ~TXServer() {
+        Process.kill();
+        Process.waitForFinished(Patience);
+    }
+    bool Running() const { return Display.size() > 1; }
+
+    // The environment of a program on this display.
+    QProcessEnvironment Environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("DISPLAY"), Display);
+        return environment;
+    }
+
+    QProcess Process;
+    QString Display;
+};
+
+#define SKIP_WITHOUT_X_SERVER(server)                                                              \
+    if (!(server).Running()) {                                                                     \
+        QSKIP("Xvfb is not installed (Debian package xvfb) or did not start: no X server");        \
+    }
+
 } // namespace
 
 class EndingsTest : public QObject {
@@ -140,9 +186,13 @@ private slots:
     void laterSignalsAddNothing();
     void failedSaveAtSignalEndsAndReports();
     void fileSizeLimitReportsAndSurvives();
+    void signalWhileErrorBoxIsOpen();
     void removedFolderDoesNotTrap_data();
     void removedFolderDoesNotTrap();
     void lostDisplaySavesTyping();
+    void sessionEndSaves();
+    void sessionEndWithFailedSave_data();
+    void sessionEndWithFailedSave();
 };
 
 void EndingsTest::signalSavesTyping_data() {
@@ -215,6 +265,21 @@ void EndingsTest::fileSizeLimitReportsAndSurvives() {
     QVERIFY(HoldsTyping(folder.Bytes()));
 }
 
+void EndingsTest::signalWhileErrorBoxIsOpen() {
+    TLeagueFolder folder;
+    TTypistProcess velkor(folder.Path(), 4096);
+    QCOMPARE(velkor.WaitFor("typed"), QStringLiteral("typed"));
+    velkor.Tell("click BitBtn1");
+    QVERIFY(velkor.WaitFor("box ").startsWith("box critical "));
+    // Nobody answers the box; the room is made, and the session ends.
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    QCOMPARE(
+        ::prlimit(static_cast<pid_t>(velkor.Process.processId()), RLIMIT_FSIZE, &none, nullptr), 0);
+    velkor.Signal(SIGTERM);
+    QVERIFY(velkor.EndsWith(0));
+    QVERIFY(HoldsTyping(folder.Bytes()));
+}
+
 void EndingsTest::removedFolderDoesNotTrap_data() {
     QTest::addColumn<QByteArray>("ending");
     QTest::newRow("close box") << QByteArray("close");
@@ -239,31 +304,105 @@ void EndingsTest::removedFolderDoesNotTrap() {
 }
 
 void EndingsTest::lostDisplaySavesTyping() {
-    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    if (xvfb.isEmpty()) {
-        QSKIP("Xvfb is not installed (Debian package xvfb): no X server to lose");
-    }
-    // An X server of the test's own, on a display number it picks itself.
-    QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-    QVERIFY(server.waitForStarted(Patience));
-    QVERIFY(server.waitForReadyRead(Patience));
-    const QByteArray display = server.readLine().trimmed();
-    QVERIFY2(!display.isEmpty(), "Xvfb named no display");
-
+    TXServer server;
+    SKIP_WITHOUT_X_SERVER(server);
     TLeagueFolder folder;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + display);
-    TTypistProcess velkor(folder.Path(), RLIM_INFINITY, environment);
+    TTypistProcess velkor(folder.Path(), RLIM_INFINITY, server.Environment());
     QCOMPARE(velkor.WaitFor("typed"), QStringLiteral("typed"));
-    server.kill();
-    QVERIFY(server.waitForFinished(Patience));
+    server.Process.kill();
+    QVERIFY(server.Process.waitForFinished(Patience));
     // Qt ends the program itself when its display goes: exit status 1.
     QVERIFY(velkor.EndsWith(1));
     QCOMPARE(velkor.NotSavedLines(), QStringList());
     QVERIFY(HoldsTyping(folder.Bytes()));
     QCOMPARE(FolderEntries(folder.Path()), QStringList{"qordata.dat"});
+}
+
+// A velkor under the test's X server and session manager, typed into.
+struct TSessionRun {
+    TSessionRun(const TXServer& server, TSessionManager& manager, const QString& folder,
+                rlim_t fileSizeLimit)
+        : Velkor(folder, fileSizeLimit, [&] {
+              QProcessEnvironment environment = server.Environment();
+              environment.insert(QStringLiteral("SESSION_MANAGER"),
+                                 QString::fromLatin1(manager.Address()));
+              return environment;
+          }()) {}
+    TTypistProcess Velkor;
+};
+
+void EndingsTest::sessionEndSaves() {
+    TXServer server;
+    SKIP_WITHOUT_X_SERVER(server);
+    TSessionManager manager;
+    QVERIFY2(manager.Failure().isEmpty(), qPrintable(manager.Failure()));
+    TLeagueFolder folder;
+    TSessionRun run(server, manager, folder.Path(), RLIM_INFINITY);
+    TTypistProcess& velkor = run.Velkor;
+    QCOMPARE(velkor.WaitFor("typed", [&] { manager.Pump(0); }), QStringLiteral("typed"));
+    QVERIFY(manager.PumpUntil([&] { return manager.Registered(); }, Patience));
+
+    manager.EndSession(true);
+    QVERIFY(manager.PumpUntil([&] { return manager.SaveDone; }, Patience));
+    QVERIFY(manager.SaveSucceeded);
+    QVERIFY(!manager.ShutdownCancelled);
+    QVERIFY(HoldsTyping(folder.Bytes()));
+    // Not to be started again by the next session.
+    QCOMPARE(manager.RestartHint(), TSessionManager::RestartNever);
+    // The program does not end by itself: the session may still be cancelled elsewhere.
+    QVERIFY(!velkor.Process.waitForFinished(200));
+
+    TSaveCounter saves(folder.Path());
+    manager.Die();
+    QVERIFY(manager.PumpUntil([&] { return velkor.Process.waitForFinished(10); }, Patience));
+    QVERIFY(velkor.EndsWith(0));
+    QVERIFY(HoldsTyping(folder.Bytes()));
+    QVERIFY(saves.Count() <= 1); // the close at the end may write the same league again
+    QCOMPARE(velkor.NotSavedLines(), QStringList());
+}
+
+void EndingsTest::sessionEndWithFailedSave_data() {
+    QTest::addColumn<bool>("mayAskUser");
+    QTest::newRow("logout that lets the program ask") << true;
+    QTest::newRow("shutdown that lets nobody ask") << false;
+}
+
+void EndingsTest::sessionEndWithFailedSave() {
+    QFETCH(bool, mayAskUser);
+    TXServer server;
+    SKIP_WITHOUT_X_SERVER(server);
+    TSessionManager manager;
+    QVERIFY2(manager.Failure().isEmpty(), qPrintable(manager.Failure()));
+    TLeagueFolder folder;
+    const QByteArray before = folder.Bytes();
+    TSessionRun run(server, manager, folder.Path(), 4096);
+    TTypistProcess& velkor = run.Velkor;
+    QCOMPARE(velkor.WaitFor("typed", [&] { manager.Pump(0); }), QStringLiteral("typed"));
+    QVERIFY(manager.PumpUntil([&] { return manager.Registered(); }, Patience));
+
+    manager.EndSession(mayAskUser);
+    if (mayAskUser) {
+        // The error box, and the logout cancelled, so that the user can make room.
+        const QString box = velkor.WaitFor("box ", [&] { manager.Pump(0); });
+        QVERIFY2(box.startsWith("box critical "), qPrintable(box));
+        velkor.Tell("press OK");
+    }
+    QVERIFY(manager.PumpUntil([&] { return manager.SaveDone; }, Patience));
+    QCOMPARE(manager.InteractionAsked, mayAskUser);
+    QCOMPARE(manager.ShutdownCancelled, mayAskUser);
+    QCOMPARE(manager.SaveSucceeded, !mayAskUser);
+    QCOMPARE(folder.Bytes(), before);
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{"qordata.dat"});
+    QVERIFY(!velkor.Process.waitForFinished(200));
+    // Still there with the typing: once there is room, the next ending saves it.
+    const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+    QCOMPARE(
+        ::prlimit(static_cast<pid_t>(velkor.Process.processId()), RLIMIT_FSIZE, &none, nullptr), 0);
+    velkor.Signal(SIGTERM);
+    QVERIFY(manager.PumpUntil([&] { return velkor.Process.waitForFinished(10); }, Patience));
+    QVERIFY(velkor.EndsWith(0));
+    QVERIFY(HoldsTyping(folder.Bytes()));
+    QCOMPARE(velkor.NotSavedLines().size(), mayAskUser ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(EndingsTest)

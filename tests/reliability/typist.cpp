@@ -21,13 +21,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QSocketNotifier>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -48,9 +48,9 @@ public:
         Poll.setInterval(10);
         connect(&Poll, &QTimer::timeout, this, &TTypist::Look);
         Poll.start();
-        Commands = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-        Commands->setEnabled(false);
-        connect(Commands, &QSocketNotifier::activated, this, &TTypist::ReadCommands);
+        // Commands are read on the timer that watches for boxes, so that they reach a box
+        // whatever loop shows it.
+        ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     }
 
 private:
@@ -63,7 +63,9 @@ private:
             // Player 2 won the first game in which he had White against player 1.
             TypeIntoCell(form->StringGrid1, 1, 2, QStringLiteral("3"));
             Say(QStringLiteral("typed"));
-            Commands->setEnabled(true);
+        }
+        if (Typed) {
+            ReadCommands();
         }
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box && box->isVisible() && !box->property("reported").toBool()) {
@@ -84,9 +86,9 @@ private:
         char buffer[256];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
-            Commands->setEnabled(false);
             return;
         }
+
         Pending += QString::fromLocal8Bit(buffer, n);
         qsizetype end;
         while ((end = Pending.indexOf(u'\n')) >= 0) {
@@ -116,6 +118,7 @@ private:
             for (QAbstractButton* button : box ? box->buttons() : QList<QAbstractButton*>()) {
                 if (button->text() == command.mid(6)) {
                     QTest::mouseClick(button, Qt::LeftButton);
+
                     break;
                 }
             }
@@ -123,7 +126,6 @@ private:
     }
 
     QTimer Poll;
-    QSocketNotifier* Commands;
     QString Pending;
     bool Typed = false;
 };

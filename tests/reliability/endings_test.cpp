@@ -100,15 +100,25 @@ public:
 
     // Whether it ended by itself, with `code`.
     bool EndsWith(int code) {
-        return (Process.state() == QProcess::NotRunning || Process.waitForFinished(Patience)) &&
-               Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == code;
+        const bool ended =
+            (Process.state() == QProcess::NotRunning || Process.waitForFinished(Patience)) &&
+            Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == code;
+        if (!ended) {
+            qWarning("velkor_typist: exit status %d, code %d; standard error:\n%s",
+                     int(Process.exitStatus()), Process.exitCode(), qPrintable(Errors()));
+        }
+        return ended;
+    }
+    // Everything it wrote on standard error so far.
+    QString Errors() {
+        ErrorText += QString::fromLocal8Bit(Process.readAllStandardError());
+        return ErrorText;
     }
     // What it said on standard error about a league it could not save; Qt's own warnings
     // go there as well.
     QStringList NotSavedLines() {
         QStringList lines;
-        for (const QString& line :
-             QString::fromLocal8Bit(Process.readAllStandardError()).split(u'\n')) {
+        for (const QString& line : Errors().split(u'\n')) {
             if (line.contains(QLatin1String("niet opgeslagen"))) {
                 lines << line;
             }
@@ -117,6 +127,7 @@ public:
     }
 
     QProcess Process;
+    QString ErrorText;
 };
 
 // A folder holding the start league, removed afterwards.
@@ -163,6 +174,9 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         environment.insert(QStringLiteral("DISPLAY"), Display);
+        // No session bus on this display: without an address libdbus would try to start
+        // one for it (X11 autolaunch), and that attempt's buffer is never freed.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
         return environment;
     }
 

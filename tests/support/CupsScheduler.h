@@ -38,6 +38,8 @@ public:
     bool EnsureDefaultQueue(const QString& name);
     bool DeleteQueue(const QString& name);
 
+    // Where the scheduler keeps every submitted document.
+    QString SpoolFolder() const { return Path("spool"); }
     // The documents submitted so far, oldest first ("d00001-001", ...), as paths.
     QStringList SpooledDocuments() const;
     // The number of jobs the scheduler has taken, finished or not.

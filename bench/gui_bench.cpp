@@ -8,6 +8,7 @@
 // from this program's folder, alternately, each in a folder holding a full league, from
 // exec until the first frame painted after the main window's activation was handled.
 #include "CupsScheduler.h"
+#include "TemporaryFolder.h"
 #include "figures.h"
 #include "gui_session.h"
 #include "process_startup.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -122,12 +122,12 @@ int main(int argc, char** argv) {
     options.spinnerSteps = IntOption(argc, argv, "--steps", 1000);
     options.commandRuns = IntOption(argc, argv, "--commands", 100);
 
-    QTemporaryDir league;
-    if (!league.isValid() || !WriteSampleLeague(league.path().toStdString())) {
+    const TTemporaryFolder league("velkor-bench");
+    if (!league.Valid() || !WriteSampleLeague(league.Path())) {
         std::fprintf(stderr, "gui_bench: cannot write the sample league\n");
         return 1;
     }
-    const StartupFigures startup = MeasureStartup(runs, league.path().toStdString());
+    const StartupFigures startup = MeasureStartup(runs, league.Path());
 
     // The print service is the benchmark's own CUPS scheduler; Qt must find it from
     // its first question for a printer on.
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
         scheduler.Start() && scheduler.AddQueue("bench") && scheduler.SetDefault("bench");
     if (!options.printerReady)
         std::fprintf(stderr, "gui_bench: %s\n", qPrintable(scheduler.Error()));
-    QDir::setCurrent(league.path());
+    QDir::setCurrent(QString::fromStdString(league.Path()));
     const std::vector<SessionFigure> session = MeasureSession(options, &JobCount);
 
     std::printf("\n| %-28s | %-26s | %-26s | %-6s | %-10s |\n", "GUI figure", "velkor", "floor",

@@ -1,55 +1,34 @@
 // Speed of the league data: reading a typed number, saving and loading the league, and
 // computing and ordering the standings of a full league.
+#include "Leagues.h"
+#include "TemporaryFolder.h"
+
 #include "qordeclar.h"
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
 using namespace qordeclar;
 
-// Benchmarks that touch the file run in a folder of their own, never beside a real league.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        previous_ = std::filesystem::current_path();
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "velkor-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr || ::chdir(pattern.c_str()) != 0) {
-            std::abort();
-        }
-        folder_ = pattern;
-    }
-    ~ScratchFolder() {
-        if (::chdir(previous_.c_str()) == 0) {
-            std::filesystem::remove_all(folder_);
-        }
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path folder_;
-};
-
 // Every game of every pair played, both sides matching.
-void FillFullLeague(TLeague& league) {
+TLeagueRecord FullLeague() {
+    std::vector<std::string> names;
+    std::vector<TGame> games;
     for (int p = 1; p <= MaxPlayers; ++p) {
-        league.LeagueRecord.SetName(p, "Speler " + std::to_string(p));
+        names.push_back("Speler " + std::to_string(p));
         for (int o = p + 1; o <= MaxPlayers; ++o) {
             for (int g = 1; g <= GamesPerPair; ++g) {
-                const ResultCode code = static_cast<ResultCode>(
-                    (p * 7 + o * 3 + g) % 3 == 0 ? Drawn : ((p + o + g) % 2 ? Won : Lost));
-                league.LeagueRecord.SetResult(p, o, g, code);
-                league.LeagueRecord.SetResult(o, p, MirrorGame(g), MirrorCode(code));
+                games.push_back({p, o, g,
+                                 (p * 7 + o * 3 + g) % 3 == 0 ? Drawn
+                                 : (p + o + g) % 2            ? Won
+                                                              : Lost});
             }
         }
     }
+    return LeagueOf(names, games);
 }
 
 void BM_TextToInt(benchmark::State& state) {
@@ -64,10 +43,11 @@ void BM_TextToInt(benchmark::State& state) {
 BENCHMARK(BM_TextToInt);
 
 void BM_SaveRecord(benchmark::State& state) {
-    ScratchFolder folder;
+    // A folder of its own, never beside a real league.
+    const TTemporaryFolder folder("velkor-bench");
     TLeague league;
     OpenDataFile(league);
-    FillFullLeague(league);
+    league.LeagueRecord = FullLeague();
     for (auto _ : state) {
         SaveRecord(league);
     }
@@ -76,10 +56,11 @@ void BM_SaveRecord(benchmark::State& state) {
 BENCHMARK(BM_SaveRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadRecord(benchmark::State& state) {
-    ScratchFolder folder;
+    // A folder of its own, never beside a real league.
+    const TTemporaryFolder folder("velkor-bench");
     TLeague league;
     OpenDataFile(league);
-    FillFullLeague(league);
+    league.LeagueRecord = FullLeague();
     SaveRecord(league);
     for (auto _ : state) {
         LoadRecord(league);
@@ -90,7 +71,7 @@ BENCHMARK(BM_LoadRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_CalculateAndSortStandings(benchmark::State& state) {
     TLeague league;
-    FillFullLeague(league);
+    league.LeagueRecord = FullLeague();
     for (auto _ : state) {
         CalculateStandings(league);
         SortRanking(league);

@@ -5,7 +5,7 @@
 // and mouse events, without saving, and writes "typed" to standard output. Then it takes
 // commands on standard input, one a line:
 //   close           the main window's close box
-//   click BitBtnN   a click on the main window's button BitBtnN
+//   click BitBtn1   a click on "Berekenen" (BitBtn4: "Bewaar + stop")
 //   press CAPTION   a click on the button CAPTION of the message box now open
 // Every message box is written out as it appears:
 //   box critical|question TEXT|BUTTON,BUTTON|DEFAULT|ESCAPE

@@ -5,7 +5,6 @@ function(velkor_add_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE ${T_LIBS})
-    target_compile_definitions(${name} PRIVATE VELKOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_test(NAME ${name}
         COMMAND ${CMAKE_COMMAND} -E env ${T_ENV} $<TARGET_FILE:${name}>
         WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")

@@ -10,6 +10,7 @@
 // Every message box is written out as it appears:
 //   box critical|question TEXT|BUTTON,BUTTON|DEFAULT|ESCAPE
 #include "Driving.h"
+#include "programfixture.h"
 
 #include "application.h"
 #include "bitbtn.h"
@@ -67,19 +68,14 @@ private:
         if (Typed) {
             ReadCommands();
         }
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box && box->isVisible() && !box->property("reported").toBool()) {
-            box->setProperty("reported", true);
-            QStringList buttons;
-            for (QAbstractButton* button : box->buttons()) {
-                buttons << button->text();
-            }
-            Say(QStringLiteral("box %1 %2|%3|%4|%5")
-                    .arg(box->icon() == QMessageBox::Critical ? "critical" : "question",
-                         box->text(), buttons.join(u','),
-                         box->defaultButton() ? box->defaultButton()->text() : QString(),
-                         box->escapeButton() ? box->escapeButton()->text() : QString()));
-        }
+    }
+
+    // Told of every box as it appears; the box stays open for a "press" command.
+    void Report() {
+        const TBoxSeen& box = Boxes.Seen.back();
+        Say(QStringLiteral("box %1 %2|%3|%4|%5")
+                .arg(box.Icon == QMessageBox::Critical ? "critical" : "question", box.Text,
+                     box.Buttons.join(u','), box.DefaultButton, box.EscapeButton));
     }
 
     void ReadCommands() {
@@ -126,6 +122,7 @@ private:
     }
 
     QTimer Poll;
+    TBoxAnswerer Boxes{[this](QMessageBox&) { Report(); }};
     QString Pending;
     bool Typed = false;
 };

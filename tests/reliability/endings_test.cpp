@@ -49,12 +49,18 @@ bool HoldsTyping(const QByteArray& file) {
            record.Result(2, 1, 1) == Won && record.Result(1, 2, 4) == Lost;
 }
 
+// Where no display is asked for, the program runs on Qt's offscreen platform.
+QProcessEnvironment OffscreenEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
 // A velkor process in `folder`, typed into and told what to do.
 class TTypistProcess {
 public:
-    explicit TTypistProcess(
-        const QString& folder, rlim_t fileSizeLimit = RLIM_INFINITY,
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    explicit TTypistProcess(const QString& folder, rlim_t fileSizeLimit = RLIM_INFINITY,
+                            const QProcessEnvironment& environment = OffscreenEnvironment()) {
         Process.setWorkingDirectory(folder);
         Process.setProcessEnvironment(environment);
         Process.setChildProcessModifier([fileSizeLimit] {

@@ -84,13 +84,12 @@ private:
         if (n <= 0) {
             return;
         }
-
         Pending += QString::fromLocal8Bit(buffer, n);
         qsizetype end;
         while ((end = Pending.indexOf(u'\n')) >= 0) {
             const QString command = Pending.left(end);
             Pending.remove(0, end + 1);
-            // Out of the notifier first: the command may open a box with a loop of its own.
+            // Out of this look first: the command may open a box with a loop of its own.
             QTimer::singleShot(0, this, [this, command] { Run(command); });
         }
     }
@@ -114,7 +113,6 @@ private:
             for (QAbstractButton* button : box ? box->buttons() : QList<QAbstractButton*>()) {
                 if (button->text() == command.mid(6)) {
                     QTest::mouseClick(button, Qt::LeftButton);
-
                     break;
                 }
             }

@@ -1,76 +1,25 @@
-// The print procedure of the report windows. Qt draws the page; libcups is asked only
-// whether the destination Qt chose can take a job, since Qt itself drops a job that the
-// scheduler refuses without telling its caller.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The print procedure of the report windows. Qt draws the page into a PDF document on the
+// paper of the default destination; the print service (printservice.h) finds that
+// destination and takes the document, every wait on it bounded, while the windows stay
+// painted and take no commands (printwait.h).
 #include "formprint.h"
 
 #include "colors.h"
 #include "form.h"
 
+#include "printservice.h"
+#include "printwait.h"
+
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
-#include <QPrinter>
-#include <QPrinterInfo>
-
-#include <cups/cups.h>
-
-#include <cstring>
-#include <dlfcn.h>
 
 namespace {
 
 const QWidget* WindowBeingPrinted = nullptr;
-
-// libcups is opened at the first print rather than linked: linked, it would load some
-// twenty libraries (TLS, Kerberos, Avahi) before the first window shows. By the time it
-// is needed Qt's print support has loaded it already, so this finds that same library,
-// with the state cupsLastError() reads.
-struct TCups {
-    decltype(&cupsGetNamedDest) GetNamedDest = nullptr;
-    decltype(&cupsGetOption) GetOption = nullptr;
-    decltype(&cupsFreeDests) FreeDests = nullptr;
-    decltype(&cupsLastError) LastError = nullptr;
-};
-
-template <class F> void Resolve(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-}
-
-// Null when libcups cannot be opened; then Qt cannot print either.
-const TCups* Cups() {
-    static const TCups cups = [] {
-        TCups found;
-        if (void* library = dlopen("libcups.so.2", RTLD_LAZY | RTLD_LOCAL)) {
-            Resolve(library, "cupsGetNamedDest", found.GetNamedDest);
-            Resolve(library, "cupsGetOption", found.GetOption);
-            Resolve(library, "cupsFreeDests", found.FreeDests);
-            Resolve(library, "cupsLastError", found.LastError);
-        }
-        return found;
-    }();
-    const bool complete = cups.GetNamedDest && cups.GetOption && cups.FreeDests && cups.LastError;
-    return complete ? &cups : nullptr;
-}
-
-// Whether the scheduler knows the destination and accepts jobs for it.
-bool DestinationTakesJobs(const QString& printerName) {
-    const QByteArray name = printerName.section(QLatin1Char('/'), 0, 0).toLocal8Bit();
-    const QByteArray instance = printerName.section(QLatin1Char('/'), 1).toLocal8Bit();
-    const TCups* cups = Cups();
-    if (!cups) {
-        return false;
-    }
-    cups_dest_t* dest = cups->GetNamedDest(CUPS_HTTP_DEFAULT, name.constData(),
-                                           instance.isEmpty() ? nullptr : instance.constData());
-    if (!dest) {
-        return false;
-    }
-    const char* accepting =
-        cups->GetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const bool takesJobs = !accepting || std::strcmp(accepting, "false") != 0;
-    cups->FreeDests(1, dest);
-    return takesJobs;
-}
 
 // The window's client area as the screen shows it, with what is hidden left out.
 QImage ClientImage(TForm& window) {
@@ -83,31 +32,40 @@ QImage ClientImage(TForm& window) {
     return image;
 }
 
+// The page: the image at the window's on-screen size in inches, its top-left corner at
+// the printable area's, cut where that area ends. The image is not fitted to the page.
+QByteArray PageDocument(const QImage& image, const TForm& window, const TPaper& paper) {
+    QByteArray document;
+    QBuffer buffer(&document);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setTitle(QString());
+    writer.setResolution(1200);
+    writer.setPageSize(paper.Size);
+    writer.setPageMargins(paper.Margins, QPageLayout::Millimeter);
+    QPainter painter(&writer);
+    // Proportional scaling, by the page's and the screen's resolutions.
+    const QRect target(0, 0, image.width() * writer.logicalDpiX() / window.logicalDpiX(),
+                       image.height() * writer.logicalDpiY() / window.logicalDpiY());
+    // The painter's origin is the printable area's top-left corner; nothing goes beyond.
+    painter.setClipRect(QRect(QPoint(0, 0), QSize(writer.width(), writer.height())));
+    painter.drawImage(target, image);
+    painter.end();
+    return document;
+}
+
 void PrintClientArea(TForm& window) {
-    const QPrinterInfo destination = QPrinterInfo::defaultPrinter();
-    if (destination.isNull()) {
+    const TPrintWait wait;
+    TPrintService service(&TPrintWait::Idle);
+    if (!service.FindDefault()) {
         throw EPrinter(NoDefaultPrinterMessage);
     }
-    if (!DestinationTakesJobs(destination.printerName())) {
+    if (!service.TakesJobs()) {
         throw EPrinter(PrinterNotValidMessage);
     }
-    QPrinter printer(destination, QPrinter::HighResolution);
-    printer.setDocName(QString());
-    QPainter painter;
-    if (!painter.begin(&printer)) {
-        throw EPrinter(PrinterNotValidMessage);
-    }
-    const QImage image = ClientImage(window);
-    // Proportional scaling: the page shows the window at its on-screen size in inches.
-    const QRect target(0, 0, image.width() * printer.logicalDpiX() / window.logicalDpiX(),
-                       image.height() * printer.logicalDpiY() / window.logicalDpiY());
-    // The painter's origin is the printable area's top-left corner; nothing goes beyond.
-    painter.setClipRect(
-        QRect(QPoint(0, 0), printer.pageRect(QPrinter::DevicePixel).size().toSize()));
-    painter.drawImage(target, image);
-    // The job is handed to the scheduler here; Qt ignores a refusal, libcups keeps it.
-    painter.end();
-    if (Cups()->LastError() > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    const TPaper paper = service.Paper();
+    const QByteArray document = PageDocument(ClientImage(window), window, paper);
+    if (!service.Submit(document)) {
         throw EPrinter(PrinterNotValidMessage);
     }
 }
@@ -165,6 +123,9 @@ private:
 
 void PrintForm(TForm& window, QWidget& printButton, QWidget& backButton,
                const QColor& designColor) {
+    if (TPrintWait::Active()) {
+        throw EPrinter(PrintingInProgressMessage);
+    }
     const TFocusAside focus(window);
     const TPrintLook look(window, printButton, backButton, designColor);
     PrintClientArea(window);

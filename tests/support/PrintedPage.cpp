@@ -1,8 +1,6 @@
 // Runs the poppler tools on a spooled document and parses what they print.
 #include "PrintedPage.h"
 
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -86,9 +84,9 @@ QImage RenderPage(const QString& pdf, int dpi, QString* error) {
 }
 
 PagePlacement PagePlacement::Of(const QWidget& window, int dpi) {
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    const QRectF printable = printer.pageRect(QPrinter::Inch);
-    return {printable.topLeft() * dpi, double(dpi) / window.logicalDpiX()};
+    // The test scheduler's queues are raw: CUPS knows no printable area for them, so it
+    // is the whole sheet and the window lands at the sheet's corner.
+    return {QPointF(0, 0), double(dpi) / window.logicalDpiX()};
 }
 
 QRect PagePlacement::Inside(const QRect& window) const {

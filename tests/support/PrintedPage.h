@@ -33,7 +33,8 @@ QList<PdfPicture> ReadPictures(const QString& pdf, QString* error);
 QImage RenderPage(const QString& pdf, int dpi, QString* error);
 
 // Where the points of a window printed on the default printer land on its page rendered
-// at `dpi`: from the printable area's top-left corner, at the window's size in inches.
+// at `dpi`: from the printable area's top-left corner (for the raw queues of the test
+// scheduler the sheet's corner), at the window's size in inches.
 struct PagePlacement {
     static PagePlacement Of(const QWidget& window, int dpi);
 

@@ -16,8 +16,11 @@
 #include "listbox.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QPrinterInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -101,7 +104,8 @@ private slots:
     void printsOnePageOfTheWhiteWindowAtItsScreenSize_data();
     void printsOnePageOfTheWhiteWindowAtItsScreenSize();
     void eachClickPrintsOneJob();
-    void handOverRunsNoEventsWhilePrinting();
+    void paperOfTheDefaultDestination_data();
+    void paperOfTheDefaultDestination();
     void refusedPrintShowsTheErrorBoxAndRestoresTheWindow_data();
     void refusedPrintShowsTheErrorBoxAndRestoresTheWindow();
 
@@ -182,7 +186,9 @@ void FormPrintTest::printsOnePageOfTheWhiteWindowAtItsScreenSize() {
     // The corner marks sit at the printable area's corner and the window's far corner:
     // placed there, not fitted to the page.
     QVERIFY(IsBlack(page, place.At({1, 1})));
-    QVERIFY(!IsBlack(page, place.At({0, 0}) - QPointF(3, 3)));
+    if (place.Origin.x() >= 3 && place.Origin.y() >= 3) { // a margin left of and above it
+        QVERIFY(!IsBlack(page, place.At({0, 0}) - QPointF(3, 3)));
+    }
     QVERIFY(IsBlack(page, place.At(QPointF(size.width(), size.height()) - QPointF(1, 1))));
     QVERIFY(!IsBlack(page, place.At(QPointF(size.width(), size.height())) + QPointF(3, 3)));
     // White where the window is silver and where the buttons stood.
@@ -221,44 +227,76 @@ void FormPrintTest::eachClickPrintsOneJob() {
     }
 }
 
-// Qt hands the page to the scheduler without running the event loop, so nothing else of
-// the program can run while a window is printed: an event queued when the window turns
-// white is handled only after the buttons are back.
-void FormPrintTest::handOverRunsNoEventsWhilePrinting() {
-    bool queued = false;
-    bool ran = false;
-    bool ranWhilePrinting = false;
-    TPrintProbe& window = *Window;
-    struct TWatch : QObject {
-        std::function<void()> OnPalette;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::PaletteChange) {
-                OnPalette();
+// Where the paper comes from: the queue's own default, the user's lpoptions (for the
+// default queue, or naming another queue as the user's default), or nothing (A4).
+void FormPrintTest::paperOfTheDefaultDestination_data() {
+    QTest::addColumn<QString>("queueMedia"); // the queue's media-default, if any
+    QTest::addColumn<QString>("lpoptions");  // $HOME/.cups/lpoptions, if any
+    QTest::addColumn<QString>("queue");      // where the job must go
+    QTest::addColumn<QString>("pageSize");   // pdfinfo's page size, in points
+    QTest::newRow("nothing set") << ""
+                                 << "" << Queue << "595 x 842";
+    QTest::newRow("queue default Letter") << "na_letter_8.5x11in"
+                                          << "" << Queue << "612 x 792";
+    QTest::newRow("user default Letter") << ""
+                                         << "Default " + Queue + " media=Letter\n"
+                                         << Queue << "612 x 792";
+    QTest::newRow("user default over the queue's") << "na_letter_8.5x11in"
+                                                   << "Default " + Queue + " media=A5\n"
+                                                   << Queue << "420 x 595";
+    QTest::newRow("user's own default queue") << ""
+                                              << "Default velkor-letter media=na_letter_8.5x11in\n"
+                                              << "velkor-letter"
+                                              << "612 x 792";
+}
+
+void FormPrintTest::paperOfTheDefaultDestination() {
+    QFETCH(QString, queueMedia);
+    QFETCH(QString, lpoptions);
+    QFETCH(QString, queue);
+    QFETCH(QString, pageSize);
+    const QString home = qEnvironmentVariable("HOME");
+    const QString userOptions = home + "/.cups/lpoptions";
+    struct TUndo {
+        QString Options;
+        QString Queue;
+        CupsScheduler& Scheduler;
+        ~TUndo() {
+            QFile::remove(Options);
+            Scheduler.Run("lpadmin", {"-p", ::Queue, "-R", "media-default"});
+            if (Queue != ::Queue) {
+                Scheduler.DeleteQueue(Queue);
             }
-            return false;
         }
-    } watch;
-    watch.OnPalette = [&] {
-        if (!queued && window.Color() == clWhite) {
-            queued = true;
-            QTimer::singleShot(0, [&] {
-                ran = true;
-                ranWhilePrinting = window.PrintButton->isHidden() || window.Color() == clWhite;
-            });
-        }
-    };
-    window.installEventFilter(&watch);
-    const int jobsBefore = Scheduler.JobCount();
+    } undo{userOptions, queue, Scheduler};
+    if (!queueMedia.isEmpty()) {
+        QVERIFY2(Scheduler.Run("lpadmin", {"-p", Queue, "-o", "media-default=" + queueMedia}),
+                 qPrintable(Scheduler.Error()));
+    }
+    if (queue != Queue) {
+        QVERIFY2(Scheduler.AddQueue(queue), qPrintable(Scheduler.Error()));
+    }
+    if (!lpoptions.isEmpty()) {
+        QVERIFY(QDir().mkpath(home + "/.cups"));
+        QFile file(userOptions);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(lpoptions.toUtf8());
+    }
+    const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
     {
         TBoxAnswerer unexpected(TBoxAnswerer::PressReturn()); // a box would otherwise wait for ever
-        QTest::mouseClick(window.PrintButton, Qt::LeftButton);
+        QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
         QVERIFY2(unexpected.Seen.isEmpty(), qPrintable(unexpected.FirstText()));
     }
-    window.removeEventFilter(&watch);
-    QVERIFY(queued);
-    QCOMPARE(Scheduler.JobCount(), jobsBefore + 1);
-    QTRY_VERIFY(ran);
-    QVERIFY(!ranWhilePrinting);
+    const QStringList documents = Scheduler.SpooledDocuments();
+    QCOMPARE(documents.size(), documentsBefore + 1);
+    QString error;
+    const PdfSummary summary = ReadSummary(documents.last(), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(summary.PageSize.startsWith(pageSize), qPrintable(summary.PageSize));
+    QString jobs;
+    QVERIFY(Scheduler.Run("lpstat", {"-W", "all", "-o", queue}, &jobs));
+    QVERIFY2(!jobs.trimmed().isEmpty(), qPrintable(jobs));
 }
 
 enum class Refusal { NoDefault, Rejecting, DeletedWhilePrinting };
@@ -333,6 +371,10 @@ void FormPrintTest::refusedPrintShowsTheErrorBoxAndRestoresTheWindow() {
 }
 
 int main(int argc, char** argv) {
+    // A home of its own, for the user's printer options in ~/.cups/lpoptions; before
+    // anything asks CUPS, which reads HOME once.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toLocal8Bit());
     CupsScheduler scheduler;
     // Before the application exists, so that Qt's print support finds this scheduler.
     qputenv("CUPS_SERVER", scheduler.SocketPath().toLocal8Bit());

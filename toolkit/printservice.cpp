@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The print service through libcups, opened at run time, on one connection with a timeout
+// callback: libcups calls it whenever 50 ms pass without an answer or without room to
+// write, and gives up the request when it returns 0.
+#include "printservice.h"
+
+#include <QDateTime>
+#include <QSizeF>
+#include <QStringList>
+
+#include <cups/cups.h>
+#include <cups/pwg.h>
+
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/socket.h>
+
+namespace {
+
+struct TCups {
+    decltype(&cupsSetServer) SetServer = nullptr;
+    decltype(&cupsServer) Server = nullptr;
+    decltype(&ippPort) Port = nullptr;
+    decltype(&cupsEncryption) Encryption = nullptr;
+    decltype(&httpConnect2) Connect = nullptr;
+    decltype(&httpSetTimeout) SetTimeout = nullptr;
+    decltype(&httpClose) Close = nullptr;
+    decltype(&cupsGetNamedDest) GetNamedDest = nullptr;
+    decltype(&cupsGetOption) GetOption = nullptr;
+    decltype(&cupsFreeDests) FreeDests = nullptr;
+    decltype(&cupsCopyDestInfo) CopyDestInfo = nullptr;
+    decltype(&cupsFreeDestInfo) FreeDestInfo = nullptr;
+    decltype(&cupsGetDestMediaByName) GetDestMediaByName = nullptr;
+    decltype(&cupsGetDestMediaDefault) GetDestMediaDefault = nullptr;
+    decltype(&pwgMediaForPWG) MediaForPwg = nullptr;
+    decltype(&pwgMediaForLegacy) MediaForLegacy = nullptr;
+    decltype(&pwgMediaForPPD) MediaForPpd = nullptr;
+    decltype(&cupsCreateJob) CreateJob = nullptr;
+    decltype(&cupsStartDocument) StartDocument = nullptr;
+    decltype(&cupsWriteRequestData) WriteRequestData = nullptr;
+    decltype(&cupsFinishDocument) FinishDocument = nullptr;
+};
+
+template <class F> bool Resolve(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Null when libcups cannot be opened or lacks a function; then nothing can be printed.
+const TCups* Cups() {
+    static const TCups* cups = []() -> const TCups* {
+        static TCups found;
+        void* library = dlopen("libcups.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!library) {
+            return nullptr;
+        }
+        const bool complete =
+            Resolve(library, "cupsSetServer", found.SetServer) &&
+            Resolve(library, "cupsServer", found.Server) &&
+            Resolve(library, "ippPort", found.Port) &&
+            Resolve(library, "cupsEncryption", found.Encryption) &&
+            Resolve(library, "httpConnect2", found.Connect) &&
+            Resolve(library, "httpSetTimeout", found.SetTimeout) &&
+            Resolve(library, "httpClose", found.Close) &&
+            Resolve(library, "cupsGetNamedDest", found.GetNamedDest) &&
+            Resolve(library, "cupsGetOption", found.GetOption) &&
+            Resolve(library, "cupsFreeDests", found.FreeDests) &&
+            Resolve(library, "cupsCopyDestInfo", found.CopyDestInfo) &&
+            Resolve(library, "cupsFreeDestInfo", found.FreeDestInfo) &&
+            Resolve(library, "cupsGetDestMediaByName", found.GetDestMediaByName) &&
+            Resolve(library, "cupsGetDestMediaDefault", found.GetDestMediaDefault) &&
+            Resolve(library, "pwgMediaForPWG", found.MediaForPwg) &&
+            Resolve(library, "pwgMediaForLegacy", found.MediaForLegacy) &&
+            Resolve(library, "pwgMediaForPPD", found.MediaForPpd) &&
+            Resolve(library, "cupsCreateJob", found.CreateJob) &&
+            Resolve(library, "cupsStartDocument", found.StartDocument) &&
+            Resolve(library, "cupsWriteRequestData", found.WriteRequestData) &&
+            Resolve(library, "cupsFinishDocument", found.FinishDocument);
+        return complete ? &found : nullptr;
+    }();
+    return cups;
+}
+
+// A media name as lpoptions, a PPD or IPP write it ("Letter", "na_letter_8.5x11in",
+// "A4,Tray1"): the first part that names a known size.
+const pwg_media_t* MediaNamed(const TCups& cups, const char* media) {
+    if (!media) {
+        return nullptr;
+    }
+    for (const QString& part : QString::fromUtf8(media).split(u',', Qt::SkipEmptyParts)) {
+        const QByteArray name = part.trimmed().toUtf8();
+        if (const pwg_media_t* found = cups.MediaForPwg(name.constData())) {
+            return found;
+        }
+        if (const pwg_media_t* found = cups.MediaForLegacy(name.constData())) {
+            return found;
+        }
+        if (const pwg_media_t* found = cups.MediaForPpd(name.constData())) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+QPageSize PageSizeOf(int width, int length) {
+    // Hundredths of millimetres; a size Qt knows by name keeps it.
+    return QPageSize(QSizeF(width / 100.0, length / 100.0), QPageSize::Millimeter, QString(),
+                     QPageSize::FuzzyMatch);
+}
+
+QMarginsF MarginsOf(const cups_size_t& size) {
+    return QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
+}
+
+} // namespace
+
+TPrintService::TPrintService(std::function<void()> idle) : Idle_(std::move(idle)) {}
+
+TPrintService::~TPrintService() {
+    if (const TCups* cups = Cups()) {
+        if (Dest_) {
+            cups->FreeDests(1, Dest_);
+        }
+        if (Http_) {
+            cups->Close(Http_);
+        }
+    }
+}
+
+int TPrintService::Waiting(_http_s*, void* service) {
+    auto* self = static_cast<TPrintService*>(service);
+    if (self->Idle_) {
+        self->Idle_();
+    }
+    return QDateTime::currentMSecsSinceEpoch() - self->WaitStart_ < self->WaitBound_ ? 1 : 0;
+}
+
+void TPrintService::StartWait(int milliseconds) {
+    WaitStart_ = QDateTime::currentMSecsSinceEpoch();
+    WaitBound_ = milliseconds;
+}
+
+bool TPrintService::FindDefault() {
+    const TCups* cups = Cups();
+    if (!cups) {
+        return false;
+    }
+    StartWait(LookupMilliseconds);
+    // The server as this user's environment and client.conf name it now.
+    cups->SetServer(nullptr);
+    Http_ = cups->Connect(cups->Server(), cups->Port(), nullptr, AF_UNSPEC, cups->Encryption(), 1,
+                          LookupMilliseconds, nullptr);
+    if (!Http_) {
+        return false;
+    }
+    cups->SetTimeout(Http_, 0.05, &TPrintService::Waiting, this);
+    // No name: the user's default from lpoptions, else the scheduler's; with the options
+    // of lpoptions merged into the destination's own.
+    Dest_ = cups->GetNamedDest(Http_, nullptr, nullptr);
+    return Dest_ != nullptr;
+}
+
+bool TPrintService::TakesJobs() const {
+    const TCups* cups = Cups();
+    if (!cups || !Dest_) {
+        return false;
+    }
+    const char* accepting =
+        cups->GetOption("printer-is-accepting-jobs", Dest_->num_options, Dest_->options);
+    return !accepting || std::strcmp(accepting, "false") != 0;
+}
+
+TPaper TPrintService::Paper() {
+    TPaper paper{QPageSize(QPageSize::A4), QMarginsF()};
+    const TCups* cups = Cups();
+    if (!cups || !Dest_) {
+        return paper;
+    }
+    StartWait(HandOverMilliseconds);
+    cups_dinfo_t* info = cups->CopyDestInfo(Http_, Dest_);
+    const pwg_media_t* media =
+        MediaNamed(*cups, cups->GetOption("media", Dest_->num_options, Dest_->options));
+    cups_size_t size{};
+    if (media) {
+        paper.Size = PageSizeOf(media->width, media->length);
+        StartWait(HandOverMilliseconds);
+        if (info && cups->GetDestMediaByName(Http_, Dest_, info, media->pwg,
+                                             CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+            paper.Margins = MarginsOf(size);
+        }
+    } else if (info) {
+        StartWait(HandOverMilliseconds);
+        if (cups->GetDestMediaDefault(Http_, Dest_, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
+            size.width > 0 && size.length > 0) {
+            paper.Size = PageSizeOf(size.width, size.length);
+            paper.Margins = MarginsOf(size);
+        }
+    }
+    if (info) {
+        cups->FreeDestInfo(info);
+    }
+    return paper;
+}
+
+bool TPrintService::Submit(const QByteArray& pdf) {
+    const TCups* cups = Cups();
+    if (!cups || !Dest_) {
+        return false;
+    }
+    // The destination's options (copies, orientation, paper, ... as the queue and the user
+    // set them) go with the job, as the print commands of CUPS send them.
+    StartWait(HandOverMilliseconds);
+    const int job = cups->CreateJob(Http_, Dest_->name, "", Dest_->num_options, Dest_->options);
+    if (job == 0) {
+        return false;
+    }
+    StartWait(HandOverMilliseconds);
+    if (cups->StartDocument(Http_, Dest_->name, job, "", CUPS_FORMAT_PDF, 1) !=
+        HTTP_STATUS_CONTINUE) {
+        return false;
+    }
+    constexpr qsizetype Chunk = 32768;
+    for (qsizetype at = 0; at < pdf.size(); at += Chunk) {
+        StartWait(HandOverMilliseconds);
+        if (cups->WriteRequestData(Http_, pdf.constData() + at,
+                                   static_cast<size_t>(std::min(Chunk, pdf.size() - at))) !=
+            HTTP_STATUS_CONTINUE) {
+            return false;
+        }
+    }
+    StartWait(HandOverMilliseconds);
+    return cups->FinishDocument(Http_, Dest_->name) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace qordeclar {
 
@@ -24,17 +25,70 @@ void SetAllResults(TLeagueRecord& record, ResultCode code) {
 }
 
 // Opens the existing file for reading and writing into DataFile, closing what it held.
-// Returns the errno of a failed open, DataFile then closed.
+// Only a regular file: a device, a named pipe or a socket behind the name is never opened
+// (opening some devices already does something) and reads as access denied, as a folder
+// does. Returns the errno of a failed open, DataFile then closed.
 int OpenExisting(TDataFile& file) {
     fileio::Close(file.Fd);
-    file.Fd = fileio::Open(DataFileName, O_RDWR);
-    return file.Fd < 0 ? errno : 0;
+    struct stat status {};
+    if (::stat(DataFileName, &status) == 0 && !S_ISREG(status.st_mode)) {
+        return EACCES;
+    }
+    file.Fd = fileio::Open(DataFileName, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    if (file.Fd < 0) {
+        // A socket cannot be opened at all.
+        return errno == ENXIO ? EACCES : errno;
+    }
+    if (::fstat(file.Fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        fileio::Close(file.Fd);
+        return EACCES;
+    }
+    return 0;
+}
+
+// Remembers what the name led to at this load: a plain file, or a link to this file.
+void RememberLoaded(TDataFile& file) {
+    struct stat opened {
+    }, entry{}, named{};
+    file.Known = false;
+    if (::fstat(file.Fd, &opened) != 0 || ::lstat(DataFileName, &entry) != 0) {
+        return;
+    }
+    if (S_ISREG(entry.st_mode) && fileio::SameFile(entry, opened)) {
+        fileio::Remember(file, opened, false);
+    } else if (S_ISLNK(entry.st_mode) && ::stat(DataFileName, &named) == 0 &&
+               fileio::SameFile(named, opened)) {
+        fileio::Remember(file, opened, true);
+    }
+}
+
+// After a failed save DataFile stays open, as after a failed write in place: on the old
+// file, which the failed save left whole. Not through a link other than the one loaded.
+void ReopenAfterFailedSave(TDataFile& file) {
+    if (OpenExisting(file) != 0) {
+        return;
+    }
+    struct stat opened {
+    }, entry{};
+    const bool plain = ::lstat(DataFileName, &entry) == 0 && S_ISREG(entry.st_mode);
+    const bool loaded = ::fstat(file.Fd, &opened) == 0 && file.Known &&
+                        static_cast<std::uint64_t>(opened.st_dev) == file.Device &&
+                        static_cast<std::uint64_t>(opened.st_ino) == file.Inode;
+    if (!plain && !loaded) {
+        fileio::Close(file.Fd);
+    }
+}
+
+std::string BackupFailureMessage(int err) {
+    return "Er kon geen reservekopie van de competitie bewaard worden: " +
+           EIOError::MessageFor(EIOError::CodeForErrno(err));
 }
 
 } // namespace
 
 TDataFile::~TDataFile() {
     fileio::Close(Fd);
+    fileio::Close(LockFd);
 }
 
 void OpenDataFile(TLeague& league) {
@@ -56,6 +110,7 @@ void LoadRecord(TLeague& league) {
     if (fileio::ReadFromStart(league.DataFile.Fd, buffer.data(), buffer.size()) < buffer.size()) {
         throw EIOError(ReadBeyondEnd);
     }
+    RememberLoaded(league.DataFile);
     league.LeagueRecord.image() = buffer;
     league.StoredImage = buffer;
     league.HoldsLeague = true;
@@ -67,17 +122,22 @@ void SaveRecord(TLeague& league) {
         return;
     }
     fileio::Close(league.DataFile.Fd);
-    fileio::TReplacement replacement = fileio::BeginReplacement(DataFileName);
     const TLeagueRecord::Image& image = league.LeagueRecord.image();
+    int backupProblem = 0;
     try {
-        league.DataFile.Fd = fileio::CommitReplacement(replacement, image.data(), image.size());
+        league.DataFile.Fd = fileio::SaveImage(league.DataFile, DataFileName, image.data(),
+                                               image.size(), backupProblem);
     } catch (const EIOError&) {
-        // As after a failed write in place, DataFile stays open: on the old file, which
-        // the failed save left whole.
-        OpenExisting(league.DataFile);
+        ReopenAfterFailedSave(league.DataFile);
         throw;
     }
     league.StoredImage = image;
+    if (backupProblem != 0 && !league.BackupFailureTold) {
+        league.BackupFailureTold = true;
+        if (league.BackupFailed) {
+            league.BackupFailed(BackupFailureMessage(backupProblem));
+        }
+    }
 }
 
 void CloseDataFile(TLeague& league) {

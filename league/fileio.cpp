@@ -12,7 +12,7 @@ namespace qordeclar::fileio {
 
 namespace {
 
-constexpr int DiskFull = 101; // a write that stored nothing and gave no reason
+constexpr int DiskFull = 101; // part of the data stored, the rest refused
 
 } // namespace
 
@@ -21,9 +21,13 @@ void RaiseErrno(int err) {
 }
 
 int Open(const char* path, int flags, unsigned mode) {
+    return OpenAt(AT_FDCWD, path, flags, mode);
+}
+
+int OpenAt(int folder, const char* name, int flags, unsigned mode) {
     int fd;
     do {
-        fd = ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
+        fd = ::openat(folder, name, flags | O_CLOEXEC, static_cast<mode_t>(mode));
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -54,21 +58,48 @@ std::size_t ReadFromStart(int fd, std::uint8_t* buffer, std::size_t size) {
     return done;
 }
 
-void WriteAll(int fd, const std::uint8_t* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t put = ::write(fd, data + done, size - done);
+TWritten WriteAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
+    TWritten written;
+    while (written.Stored < size) {
+        const ssize_t put = ::pwrite(fd, data + written.Stored, size - written.Stored,
+                                     offset + static_cast<off_t>(written.Stored));
         if (put < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            RaiseErrno(errno);
+            written.Error = errno;
+            return written;
         }
         if (put == 0) {
-            throw EIOError(DiskFull);
+            // A write that stores nothing and names no reason: the disk took no more.
+            written.Error = ENOSPC;
+            return written;
         }
-        done += static_cast<std::size_t>(put);
+        written.Stored += static_cast<std::size_t>(put);
     }
+    return written;
+}
+
+void RaiseWriteFailure(const TWritten& written) {
+    if (written.Stored > 0) {
+        throw EIOError(DiskFull);
+    }
+    RaiseErrno(written.Error);
+}
+
+int Sync(int fd) {
+    int rc;
+    do {
+        rc = ::fsync(fd);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0 ? 0 : errno;
+}
+
+void Remember(TDataFile& file, const struct stat& status, bool throughLink) {
+    file.Known = true;
+    file.ThroughLink = throughLink;
+    file.Device = static_cast<std::uint64_t>(status.st_dev);
+    file.Inode = static_cast<std::uint64_t>(status.st_ino);
 }
 
 } // namespace qordeclar::fileio

@@ -1,43 +1,62 @@
 // POSIX file calls of the data file, with EINTR retried and failures raised as
-// EIOError. Internal to the league data; the windows never see it.
+// EIOError, and the save that replaces the file. Internal to the league data; the
+// windows never see it.
 #pragma once
+
+#include "qordeclar.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace qordeclar::fileio {
 
 // Raises the EIOError for a failed call's errno.
 [[noreturn]] void RaiseErrno(int err);
 
-// open(2), retried on EINTR; -1 with errno set on failure.
+// open(2) and openat(2), retried on EINTR; -1 with errno set on failure. Every
+// descriptor is close-on-exec.
 int Open(const char* path, int flags, unsigned mode = 0);
+int OpenAt(int folder, const char* name, int flags, unsigned mode = 0);
 // Closes fd when it is open and marks it closed.
 void Close(int& fd);
 
 // Reads up to `size` bytes from offset 0 on; returns how many came before the end.
 std::size_t ReadFromStart(int fd, std::uint8_t* buffer, std::size_t size);
-// Writes all `size` bytes, continuing a partial write for the rest.
-void WriteAll(int fd, const std::uint8_t* data, std::size_t size);
 
-// The new content of a file on its way in: a temporary file, unique to this process,
-// in the folder of the file it is to replace.
-struct TReplacement {
-    int Fd = -1;
-    std::string TempPath;
-    std::string TargetPath;
-    std::string Folder;
+// What a write stored before it ended: all of it, or part and the errno that refused the
+// rest.
+struct TWritten {
+    std::size_t Stored = 0;
+    int Error = 0;
 };
+// pwrite(2) of all `size` bytes at `offset`, continuing a partial write for the rest.
+TWritten WriteAt(int fd, const std::uint8_t* data, std::size_t size, off_t offset);
+// The error of a write that failed: 101 "Disk full" when part of the data was stored
+// before the refusal, the system's own code when nothing was.
+[[noreturn]] void RaiseWriteFailure(const TWritten& written);
 
-// Prepares the replacement of `name`, or of the file it links to, after checking that
-// the existing file may be written; clears away the temporary files of processes that
-// ended without finishing theirs. On failure nothing is left behind.
-TReplacement BeginReplacement(const std::string& name);
-// Writes `size` bytes, flushes them and renames the temporary file over the target, so
-// that a crash at any moment leaves either the old or the new file. Returns the
-// read-write descriptor of the new file. On failure the old file stays as it was and
-// the temporary file is gone.
-int CommitReplacement(TReplacement& replacement, const std::uint8_t* data, std::size_t size);
+// fsync(2), retried on EINTR; 0 or the errno.
+int Sync(int fd);
+
+// Whether two status records describe one file.
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Remembers which file "qordata.dat" named: after a load or a save, through a link or
+// not.
+void Remember(TDataFile& file, const struct stat& status, bool throughLink);
+
+// Replaces the file that the name `name` leads to with the `size` bytes of `data` so that
+// a crash at any moment leaves the old or the new image whole: by rename where the new
+// file can be made the old one's equal, otherwise in place after a backup. Follows no
+// link that was not there at the last load or save. Returns a read-write descriptor of
+// the saved file and remembers it in `file`; on failure the old file stays as it was.
+// `backupProblem` gets the errno of a backup that could not be kept (0 when one was, or
+// none was needed).
+int SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
+              int& backupProblem);
 
 } // namespace qordeclar::fileio

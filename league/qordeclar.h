@@ -154,6 +154,19 @@ public:
 
     bool IsOpen() const { return Fd >= 0; }
     int Fd = -1;
+
+    // Which file "qordata.dat" named at the last load or save, and whether through a
+    // symbolic link: a save follows only that same link to that same file.
+    bool Known = false;
+    bool ThroughLink = false;
+    std::uint64_t Device = 0;
+    std::uint64_t Inode = 0;
+
+    // The descriptor through which this program holds the league's lock for the run, -1
+    // while it holds none; LockWanted while the lock is to be taken by the save that
+    // creates the file.
+    int LockFd = -1;
+    bool LockWanted = false;
 };
 
 // ---------------------------------------------------------------------------
@@ -178,6 +191,11 @@ struct TLeague {
 
     // The run has ended (see runend.h): whatever way of ending comes later adds nothing.
     bool Ended = false;
+
+    // Told once per run, after a save that replaced the file but could keep no backup of
+    // what it held, why not; the save itself succeeded.
+    std::function<void(const std::string& message)> BackupFailed;
+    bool BackupFailureTold = false;
 };
 
 // Each raises EIOError on failure.
@@ -196,6 +214,17 @@ void CloseDataFile(TLeague& league);
 void InitialiseRecord(TLeague& league);
 // Sets every result to NotPlayed, leaves the names, and saves.
 void ClearResults(TLeague& league);
+
+// One program at a time per league: takes the lock on "qordata.dat" for the run. Held
+// when this program has it (or will have it with the file its first save creates);
+// HeldElsewhere when another program holds it, in which case nothing was read or
+// written; Unavailable where the file system or the folder takes no lock, and the
+// program goes on without one.
+enum class ELeagueLock { Held, HeldElsewhere, Unavailable };
+ELeagueLock LockLeague(TLeague& league);
+// The error box text for a league that another program holds.
+inline constexpr const char* LeagueHeldElsewhereMessage =
+    "Deze competitie is al geopend in een ander venster";
 
 void CalculateStandings(TLeague& league);
 void SortRanking(TRankColumn& RankAverage, TRankColumn& RankGames, TRankColumn& RankWhite,

@@ -1,28 +1,65 @@
-// The crash-safe save: the new image goes into a temporary file beside the file it
+// The crash-safe save. The new image goes into a temporary file beside the file it
 // replaces and takes its place by rename, so a full disk, a crash or a power cut never
-// leaves an empty or torn league behind.
+// leaves an empty or torn league behind. Where a rename would change what the file is
+// (its owner, group, mode, ACL, attributes or links) or the folder takes no new file,
+// the image is written over the file in place instead, after a backup of the old one.
+// The save follows no symbolic link by hand, and no link that was not there when the
+// league was loaded.
 #include "fileio.h"
 
+#include "backups.h"
+
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <optional>
 #include <string_view>
-#include <sys/stat.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace qordeclar::fileio {
 
 namespace {
 
-constexpr int MaxLinkHops = 40; // as the kernel allows before ELOOP
-constexpr std::string_view TempSuffix = ".tmp";
+using Bytes = std::vector<std::uint8_t>;
 
+constexpr std::string_view TempSuffix = ".tmp";
+constexpr std::size_t TempRandomLength = 12;
+constexpr int MaxTempAttempts = 100;
+constexpr std::size_t MaxBackedUpSize = 64 * 1024 * 1024; // what a backup copies at most
+
+// What a save writes: the existing file (if any) in the folder that holds it.
 struct TTarget {
-    std::string Path;
+    TTarget() = default;
+    TTarget(const TTarget&) = delete;
+    TTarget& operator=(const TTarget&) = delete;
+    ~TTarget() {
+        Close(FolderFd);
+        Close(OldFd);
+    }
+
+    int FolderFd = -1;
+    std::string Base;
     bool Exists = false;
     struct stat Status {};
+    bool ThroughLink = false;
+    int OldFd = -1; // the existing file, read-only; -1 where it cannot be read
 };
+
+int OpenFolderOrRaise(const char* path) {
+    const int fd = Open(path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
+    }
+    return fd;
+}
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -37,184 +74,490 @@ std::string BaseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ReadLink(const std::string& path) {
-    std::string buffer(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (n < 0) {
+// The path of the file an O_PATH descriptor holds, as the kernel names it.
+std::string PathOf(int fd, const char* name) {
+    std::array<char, PATH_MAX> buffer{};
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(proc.c_str(), buffer.data(), buffer.size() - 1);
+    if (n > 0 && buffer[0] == '/') {
+        return std::string(buffer.data(), static_cast<std::size_t>(n));
+    }
+    // Without /proc; what it names is checked against the descriptor all the same.
+    if (::realpath(name, buffer.data()) != nullptr) {
+        return buffer.data();
+    }
+    RaiseErrno(errno);
+}
+
+// A dangling link is followed only at a first start, only where it is this user's own and
+// its folder is not one where others may plant links (sticky).
+bool MayFollowDanglingLink(const struct stat& link) {
+    struct stat folder {};
+    return link.st_uid == ::geteuid() && ::stat(".", &folder) == 0 &&
+           (folder.st_mode & S_ISVTX) == 0;
+}
+
+void LocateThroughLink(const TDataFile& file, const char* name, const struct stat& link,
+                       TTarget& target) {
+    // The kernel follows the link, with the protections it applies to links.
+    int fd = Open(name, O_PATH);
+    bool created = false;
+    if (fd < 0) {
+        if (errno != ENOENT) {
             RaiseErrno(errno);
         }
-        if (static_cast<std::size_t>(n) < buffer.size()) {
-            buffer.resize(static_cast<std::size_t>(n));
-            return buffer;
+        if (file.Known || !MayFollowDanglingLink(link)) {
+            RaiseErrno(EACCES);
         }
-        buffer.resize(buffer.size() * 2);
+        fd = Open(name, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK, 0666);
+        if (fd < 0) {
+            // Creating in a folder that does not exist is a path that was not found.
+            RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
+        }
+        created = true;
     }
+    struct stat status {};
+    std::string path;
+    try {
+        if (::fstat(fd, &status) != 0) {
+            RaiseErrno(errno);
+        }
+        const bool sameAsLoaded = file.Known && file.ThroughLink &&
+                                  static_cast<std::uint64_t>(status.st_dev) == file.Device &&
+                                  static_cast<std::uint64_t>(status.st_ino) == file.Inode;
+        if (!S_ISREG(status.st_mode) || !(created || sameAsLoaded)) {
+            RaiseErrno(EACCES);
+        }
+        path = PathOf(fd, name);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+    target.FolderFd = OpenFolderOrRaise(FolderOf(path).c_str());
+    target.Base = BaseOf(path);
+    struct stat there {};
+    if (::fstatat(target.FolderFd, target.Base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(there.st_mode) || !SameFile(there, status)) {
+        RaiseErrno(EACCES);
+    }
+    target.Exists = true;
+    target.Status = there;
+    target.ThroughLink = true;
 }
 
-// Follows symbolic links to the file a save has to replace, so that the link stays a
-// link; a dangling link leads to the place where the file is to be created.
-TTarget ResolveTarget(const std::string& name) {
-    TTarget target{name};
-    for (int hop = 0; hop < MaxLinkHops; ++hop) {
-        if (::lstat(target.Path.c_str(), &target.Status) != 0) {
-            if (errno != ENOENT) {
-                RaiseErrno(errno);
-            }
-            target.Exists = false;
-            return target;
+// Finds the file a save replaces: the plain file of that name, a link's file where it is
+// the one loaded, or nothing (a new file in the working folder).
+void Locate(const TDataFile& file, const char* name, TTarget& target) {
+    struct stat entry {};
+    if (::fstatat(AT_FDCWD, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+            RaiseErrno(errno);
         }
-        if (!S_ISLNK(target.Status.st_mode)) {
-            target.Exists = true;
-            return target;
-        }
-        const std::string link = ReadLink(target.Path);
-        target.Path = link.front() == '/' ? link : FolderOf(target.Path) + "/" + link;
-    }
-    RaiseErrno(ELOOP);
-}
-
-// A rename ignores the permission bits of the file it replaces; a read-only league
-// file has to refuse the save as an in-place write would.
-void CheckWritable(const TTarget& target) {
-    if (!target.Exists) {
+        target.FolderFd = OpenFolderOrRaise(".");
+        target.Base = name;
         return;
     }
-    if (S_ISDIR(target.Status.st_mode)) {
-        RaiseErrno(EISDIR);
+    if (S_ISLNK(entry.st_mode)) {
+        LocateThroughLink(file, name, entry, target);
+    } else if (S_ISREG(entry.st_mode)) {
+        target.FolderFd = OpenFolderOrRaise(".");
+        target.Base = name;
+        target.Exists = true;
+        target.Status = entry;
+    } else {
+        // A folder, a device, a named pipe or a socket is never replaced or written.
+        RaiseErrno(EACCES);
     }
-    if (::faccessat(AT_FDCWD, target.Path.c_str(), W_OK, AT_EACCESS) != 0) {
+    // A rename ignores the permission bits of the file it replaces; a read-only league
+    // file has to refuse the save as an in-place write would.
+    if (::faccessat(target.FolderFd, target.Base.c_str(), W_OK, AT_EACCESS) != 0) {
         RaiseErrno(errno);
     }
+    // The file as it is now: another program may have put a new one in its place since.
+    target.OldFd =
+        OpenAt(target.FolderFd, target.Base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    struct stat opened {};
+    if (target.OldFd >= 0) {
+        if (::fstat(target.OldFd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            (!target.ThroughLink || SameFile(opened, target.Status))) {
+            target.Status = opened;
+        } else {
+            Close(target.OldFd);
+        }
+    }
+}
+
+// The whole content of a regular file, or nothing where it cannot be read.
+std::optional<Bytes> ReadAll(int fd) {
+    struct stat status {};
+    if (fd < 0 || ::fstat(fd, &status) != 0) {
+        return std::nullopt;
+    }
+    const auto size =
+        std::min<std::size_t>(static_cast<std::size_t>(status.st_size), MaxBackedUpSize);
+    Bytes bytes(size);
+    try {
+        bytes.resize(ReadFromStart(fd, bytes.data(), bytes.size()));
+    } catch (const EIOError&) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool Holds(const std::optional<Bytes>& old, const std::uint8_t* data, std::size_t size) {
+    return old && old->size() == size && std::equal(old->begin(), old->end(), data);
+}
+
+// ---------------------------------------------------------------------------
+// Temporary files: unpredictable names, each locked by its writer while it writes
+
+bool IsTempName(std::string_view entry, std::string_view prefix) {
+    if (entry.size() != prefix.size() + TempRandomLength + TempSuffix.size() ||
+        !entry.starts_with(prefix) || !entry.ends_with(TempSuffix)) {
+        return false;
+    }
+    const std::string_view middle = entry.substr(prefix.size(), TempRandomLength);
+    return std::all_of(middle.begin(), middle.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    });
 }
 
 std::string TempPrefix(const std::string& base) {
     return "." + base + ".";
 }
 
-std::string TempPathFor(const std::string& folder, const std::string& base) {
-    return folder + "/" + TempPrefix(base) + std::to_string(::getpid()) + std::string(TempSuffix);
-}
-
-// The pid in a temporary file's name, or 0 when the name is not one of ours.
-pid_t TempOwner(std::string_view entry, std::string_view prefix) {
-    if (entry.size() <= prefix.size() + TempSuffix.size() || !entry.starts_with(prefix) ||
-        !entry.ends_with(TempSuffix)) {
-        return 0;
-    }
-    entry.remove_prefix(prefix.size());
-    entry.remove_suffix(TempSuffix.size());
-    long pid = 0;
-    for (char c : entry) {
-        if (c < '0' || c > '9' || pid > 100000000) {
-            return 0;
+std::string RandomTempName(const std::string& base) {
+    static constexpr std::string_view Alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::array<unsigned char, TempRandomLength> random{};
+    std::size_t got = 0;
+    while (got < random.size()) {
+        const ssize_t n = ::getrandom(random.data() + got, random.size() - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            RaiseErrno(errno);
         }
-        pid = pid * 10 + (c - '0');
+        got += static_cast<std::size_t>(n);
     }
-    return static_cast<pid_t>(pid);
+    std::string name = TempPrefix(base);
+    for (unsigned char r : random) {
+        name += Alphabet[r % Alphabet.size()];
+    }
+    return name + std::string(TempSuffix);
 }
 
-bool IsGone(pid_t pid) {
-    return pid == ::getpid() || (::kill(pid, 0) != 0 && errno == ESRCH);
-}
-
-// A process killed in the middle of a save leaves its temporary file behind; the next
-// save in that folder removes it, so they never pile up.
-void RemoveStaleTempFiles(const std::string& folder, const std::string& base) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
+// A save killed in the middle leaves its temporary file behind, unlocked since its writer
+// is gone; the next save in that folder removes it. A file whose lock another writer
+// holds, wherever that writer runs, belongs to a live save and stays, and so does what is
+// not a regular file of this user.
+void RemoveStaleTempFiles(int folderFd, const std::string& base) {
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0) {
         return;
     }
+    DIR* dir = ::fdopendir(listFd);
+    if (dir == nullptr) {
+        ::close(listFd);
+        return;
+    }
+    ::rewinddir(dir);
     const std::string prefix = TempPrefix(base);
+    std::vector<std::string> candidates;
     while (const dirent* entry = ::readdir(dir)) {
-        const pid_t owner = TempOwner(entry->d_name, prefix);
-        if (owner > 0 && IsGone(owner)) {
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        if (IsTempName(entry->d_name, prefix)) {
+            candidates.emplace_back(entry->d_name);
         }
     }
     ::closedir(dir);
+    for (const std::string& name : candidates) {
+        int fd = OpenAt(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat status {
+        }, again{};
+        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(folderFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(status, again)) {
+            ::unlinkat(folderFd, name.c_str(), 0);
+        }
+        Close(fd);
+    }
 }
 
-// The replacement takes over the old file's permission bits and, where this process
-// may give it, its owner.
-void CopyOwnerAndMode(int fd, const struct stat& old) {
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Only a privileged process may give a file away; the bits still apply.
+struct TTemp {
+    int Fd = -1;
+    std::string Name;
+};
+
+// Creates a new temporary file, readable and writable by this user only, locked. Returns
+// -errno in Fd when none can be made.
+TTemp CreateTemp(int folderFd, const std::string& base) {
+    for (int attempt = 0; attempt < MaxTempAttempts; ++attempt) {
+        TTemp temp{-1, RandomTempName(base)};
+        temp.Fd = OpenAt(folderFd, temp.Name.c_str(),
+                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
+        if (temp.Fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return TTemp{-errno, {}};
+        }
+        // A clean-up that took the lock first removes the file: take another name. Where
+        // the file system takes no lock, the save goes on without.
+        const bool taken = ::flock(temp.Fd, LOCK_EX | LOCK_NB) == 0;
+        struct stat status {};
+        if ((!taken && errno == EWOULDBLOCK) ||
+            (::fstat(temp.Fd, &status) == 0 && status.st_nlink == 0)) {
+            Close(temp.Fd);
+            continue;
+        }
+        return temp;
     }
-    if (::fchmod(fd, old.st_mode & 07777) != 0) {
+    return TTemp{-EEXIST, {}};
+}
+
+void Discard(int folderFd, TTemp& temp) {
+    Close(temp.Fd);
+    ::unlinkat(folderFd, temp.Name.c_str(), 0);
+}
+
+// Copies every extended attribute, the ACL among them; false when one cannot be copied.
+bool CopyAttributes(int from, int to) {
+    const ssize_t length = ::flistxattr(from, nullptr, 0);
+    if (length < 0) {
+        return errno == ENOTSUP;
+    }
+    std::vector<char> names(static_cast<std::size_t>(length));
+    if (length > 0 && ::flistxattr(from, names.data(), names.size()) != length) {
+        return false;
+    }
+    for (std::size_t at = 0; at < names.size();) {
+        const char* name = names.data() + at;
+        at += std::string_view(name).size() + 1;
+        const ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0) {
+            return false;
+        }
+        std::vector<char> value(static_cast<std::size_t>(size));
+        if (::fgetxattr(from, name, value.data(), value.size()) != size ||
+            ::fsetxattr(to, name, value.data(), value.size(), 0) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Gives the temporary file what the old file is, before a byte of the league is in it:
+// owner, group, ACL and attributes, mode. False where it cannot become the old file's
+// equal, and a rename would change what the file is.
+bool MakeEqual(int tempFd, const TTarget& target) {
+    if (!target.Exists) {
+        return ::fchmod(tempFd, NewFileMode()) == 0;
+    }
+    const struct stat& old = target.Status;
+    struct stat now {};
+    if (target.OldFd < 0 || ::fstat(tempFd, &now) != 0) {
+        return false;
+    }
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        ::fchown(tempFd, old.st_uid, old.st_gid) != 0) {
+        return false;
+    }
+    if (!CopyAttributes(target.OldFd, tempFd) || ::fchmod(tempFd, old.st_mode & 07777) != 0 ||
+        ::fstat(tempFd, &now) != 0) {
+        return false;
+    }
+    return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+           (now.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+// Whether the folder lets this user put a new file in the old one's place.
+bool FolderTakesRename(const TTarget& target) {
+    if (!target.Exists) {
+        return true;
+    }
+    struct stat folder {};
+    if (target.Status.st_nlink != 1 ||
+        ::faccessat(target.FolderFd, ".", W_OK | X_OK, AT_EACCESS) != 0 ||
+        ::fstat(target.FolderFd, &folder) != 0) {
+        return false;
+    }
+    // In a sticky folder only the file's or the folder's owner may replace the file.
+    const uid_t me = ::geteuid();
+    return (folder.st_mode & S_ISVTX) == 0 || me == 0 || target.Status.st_uid == me ||
+           folder.st_uid == me;
+}
+
+bool NoRoom(int err) {
+    return err == ENOSPC || err == EDQUOT;
+}
+
+// The lock of a program that holds the league passes to the new file with the rename;
+// a program that holds none leaves the new file unlocked.
+void HandOverLock(TDataFile& file, int newFd) {
+    if (file.LockFd >= 0 || file.LockWanted) {
+        const int lockFd = ::fcntl(newFd, F_DUPFD_CLOEXEC, 0);
+        if (lockFd >= 0) {
+            Close(file.LockFd);
+            file.LockFd = lockFd;
+            file.LockWanted = false;
+        }
+    } else {
+        ::flock(newFd, LOCK_UN);
+    }
+}
+
+int KeepBackupBesideTheName(const Bytes& old, const struct stat& league) {
+    int beside = Open(".", O_RDONLY | O_DIRECTORY);
+    if (beside < 0) {
+        return errno;
+    }
+    const int err = backups::KeepBackup(beside, old, league);
+    Close(beside);
+    return err;
+}
+
+bool NeedsBackup(const std::optional<Bytes>& old, const std::uint8_t* data, std::size_t size) {
+    return backups::Options().Enabled && !(old && old->empty()) && !Holds(old, data, size);
+}
+
+// The rename path. Returns the new file's descriptor, or -1 where the file is to be
+// written in place instead.
+int SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data, std::size_t size,
+                 int& backupProblem) {
+    if (!FolderTakesRename(target)) {
+        return -1;
+    }
+    RemoveStaleTempFiles(target.FolderFd, target.Base);
+    TTemp temp = CreateTemp(target.FolderFd, target.Base);
+    if (temp.Fd < 0) {
+        const int err = -temp.Fd;
+        if (target.Exists && (err == EACCES || err == EPERM || NoRoom(err))) {
+            return -1;
+        }
+        RaiseErrno(err == ENOENT ? ENOTDIR : err);
+    }
+    if (!MakeEqual(temp.Fd, target)) {
+        Discard(target.FolderFd, temp);
+        return -1;
+    }
+    const TWritten written = WriteAt(temp.Fd, data, size, 0);
+    const int err = written.Error != 0 ? written.Error : Sync(temp.Fd);
+    if (err != 0) {
+        Discard(target.FolderFd, temp);
+        // No room for a second copy: the file itself still takes the image. A file-size
+        // limit cuts an overwrite as well, so that fails here.
+        if (target.Exists && NoRoom(err)) {
+            return -1;
+        }
+        if (written.Error != 0) {
+            RaiseWriteFailure(written);
+        }
+        RaiseErrno(err);
+    }
+    if (target.Exists) {
+        const std::optional<Bytes> old = ReadAll(target.OldFd);
+        if (NeedsBackup(old, data, size)) {
+            // Never stops the save: the new image is whole and flushed by now.
+            backupProblem = old ? KeepBackupBesideTheName(*old, target.Status) : EACCES;
+        }
+    }
+    if (::renameat(target.FolderFd, temp.Name.c_str(), target.FolderFd, target.Base.c_str()) != 0) {
+        const int renameErr = errno;
+        Discard(target.FolderFd, temp);
+        RaiseErrno(renameErr);
+    }
+    // Makes the rename itself durable; the new file is in place by now, so a folder that
+    // cannot be flushed does not undo the save.
+    Sync(target.FolderFd);
+    HandOverLock(file, temp.Fd);
+    struct stat status {};
+    if (::fstat(temp.Fd, &status) == 0) {
+        Remember(file, status, target.ThroughLink);
+    }
+    return temp.Fd;
+}
+
+// The in-place path: a backup first, then one write of the whole image over the file,
+// cut to its size, flushed and read back.
+int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data,
+                std::size_t size) {
+    int fd =
+        OpenAt(target.FolderFd, target.Base.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
         RaiseErrno(errno);
     }
-}
-
-void Discard(TReplacement& replacement) {
-    Close(replacement.Fd);
-    ::unlink(replacement.TempPath.c_str());
-}
-
-void SyncOrRaise(int fd) {
-    int rc;
-    do {
-        rc = ::fsync(fd);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        RaiseErrno(errno);
+    try {
+        // Through a link, the very file loaded; by its own name, whatever regular file
+        // is there now, as a rename would replace it.
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+            (target.ThroughLink && !SameFile(status, target.Status))) {
+            RaiseErrno(EACCES);
+        }
+        const std::optional<Bytes> old = ReadAll(fd);
+        if (!old) {
+            RaiseErrno(EIO);
+        }
+        if (!Holds(old, data, size)) {
+            // The write in place may be cut off half-way: it never risks the only copy.
+            if (NeedsBackup(old, data, size)) {
+                if (const int err = KeepBackupBesideTheName(*old, status); err != 0) {
+                    if (backups::KeepBackupInStateFolder(*old, status) != 0) {
+                        RaiseErrno(err);
+                    }
+                }
+            }
+            const TWritten written = WriteAt(fd, data, size, 0);
+            if (written.Error != 0) {
+                RaiseWriteFailure(written);
+            }
+            if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+                RaiseErrno(errno);
+            }
+            if (const int err = Sync(fd); err != 0) {
+                RaiseErrno(err);
+            }
+            Bytes back(size);
+            if (ReadFromStart(fd, back.data(), back.size()) != size ||
+                !std::equal(back.begin(), back.end(), data)) {
+                RaiseErrno(EIO);
+            }
+        }
+        Remember(file, status, target.ThroughLink);
+    } catch (...) {
+        Close(fd);
+        throw;
     }
-}
-
-// Makes the rename itself durable. The new file is in place by now, so a folder that
-// cannot be flushed does not undo the save.
-void SyncFolder(const std::string& folder) {
-    const int fd = Open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    return fd;
 }
 
 } // namespace
 
-TReplacement BeginReplacement(const std::string& name) {
-    const TTarget target = ResolveTarget(name);
-    CheckWritable(target);
-
-    TReplacement replacement;
-    replacement.TargetPath = target.Path;
-    replacement.Folder = FolderOf(target.Path);
-    const std::string base = BaseOf(target.Path);
-    RemoveStaleTempFiles(replacement.Folder, base);
-
-    replacement.TempPath = TempPathFor(replacement.Folder, base);
-    replacement.Fd = Open(replacement.TempPath.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (replacement.Fd < 0) {
-        // Creating in a folder that does not exist is a path that was not found.
-        RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
+int SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
+              int& backupProblem) {
+    backupProblem = 0;
+    TTarget target;
+    Locate(file, name, target);
+    const int fd = SaveByRename(file, target, data, size, backupProblem);
+    if (fd >= 0) {
+        return fd;
     }
-    if (target.Exists) {
-        try {
-            CopyOwnerAndMode(replacement.Fd, target.Status);
-        } catch (...) {
-            Discard(replacement);
-            throw;
-        }
+    if (!target.Exists) {
+        RaiseErrno(EACCES);
     }
-    return replacement;
-}
-
-int CommitReplacement(TReplacement& replacement, const std::uint8_t* data, std::size_t size) {
-    try {
-        WriteAll(replacement.Fd, data, size);
-        SyncOrRaise(replacement.Fd);
-        if (::rename(replacement.TempPath.c_str(), replacement.TargetPath.c_str()) != 0) {
-            RaiseErrno(errno);
-        }
-    } catch (...) {
-        Discard(replacement);
-        throw;
-    }
-    SyncFolder(replacement.Folder);
-    const int fd = replacement.Fd;
-    replacement.Fd = -1;
-    return fd;
+    return SaveInPlace(file, target, data, size);
 }
 
 } // namespace qordeclar::fileio

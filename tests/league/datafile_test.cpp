@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -290,32 +289,6 @@ TEST_F(DataFileTest, LinkThatLoopsIsADeviceError) {
         EXPECT_STREQ(e.what(), "I/O error 1117");
     }
     EXPECT_FALSE(league.DataFile.IsOpen());
-}
-
-pid_t EndedProcess() {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(pid, nullptr, 0);
-    return pid;
-}
-
-TEST_F(DataFileTest, SaveRemovesTemporaryFilesOfEndedProcessesOnly) {
-    const std::string prefix = std::string(".") + DataFileName + ".";
-    const std::string ended = prefix + std::to_string(EndedProcess()) + ".tmp";
-    const std::string ownPid = prefix + std::to_string(::getpid()) + ".tmp";
-    const std::string living = prefix + std::to_string(::getppid()) + ".tmp";
-    const std::string unrelated = prefix + "notes.tmp";
-    for (const std::string& name : {ended, ownPid, living, unrelated}) {
-        WriteBytes(name, Bytes(10, 1));
-    }
-    TLeague league;
-    OpenDataFile(league);
-    EXPECT_FALSE(Exists(ended));
-    EXPECT_FALSE(Exists(ownPid)) << "this process is not in the middle of a save";
-    EXPECT_TRUE(Exists(living));
-    EXPECT_TRUE(Exists(unrelated));
 }
 
 } // namespace

@@ -106,6 +106,12 @@ void SmallFileSizeLimit() {
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// A folder the save cannot write takes no backup, and neither does the user's own state
+// folder: an in-place write then has no copy to fall back on.
+void NowhereForABackup() {
+    ::setenv("XDG_STATE_HOME", "/dev/null/state", 1);
+}
+
 void NoDescriptorsLeft() {
     const rlimit limit{64, 64};
     ::setrlimit(RLIMIT_NOFILE, &limit);
@@ -220,8 +226,9 @@ INSTANTIATE_TEST_SUITE_P(
                                 "File access denied", false, Unchanged},
                       FaultCase{"SaveOverReadOnlyFile", ReadOnlyFile, NoLimit, Save, true, 5,
                                 "File access denied", false, Unchanged},
-                      FaultCase{"SaveInUnwritableFolder", UnwritableFolder, NoLimit, Save, true, 5,
-                                "File access denied", false, Unchanged},
+                      FaultCase{"SaveInUnwritableFolderWithNowhereForABackup", UnwritableFolder,
+                                NowhereForABackup, Save, true, 5, "File access denied", true,
+                                Unchanged},
                       FaultCase{"FirstStartInUnwritableFolder", UnwritableEmptyFolder, NoLimit,
                                 Open, false, 5, "File access denied", false, Initialised},
                       FaultCase{"OpenFolderInItsPlace", FolderInItsPlace, NoLimit, Open, false, 5,
@@ -230,10 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 "File access denied", false, Unchanged},
                       FaultCase{"SaveOverFolderInItsPlace", FolderInItsPlace, NoLimit, Save, true,
                                 5, "File access denied", false, Unchanged},
-                      FaultCase{"SaveOnFullDisk", WritableFile, SmallFileSizeLimit, Save, true, 112,
-                                "I/O error 112", true, Unchanged},
+                      // Part of the image stored before the limit refused the rest.
+                      FaultCase{"SaveOnFullDisk", WritableFile, SmallFileSizeLimit, Save, true, 101,
+                                "Disk full", true, Unchanged},
                       FaultCase{"FirstStartOnFullDisk", NoFile, SmallFileSizeLimit, Open, false,
-                                112, "I/O error 112", false, Initialised},
+                                101, "Disk full", false, Initialised},
                       FaultCase{"OpenWithoutDescriptors", WritableFile, NoDescriptorsLeft, Open,
                                 false, 4, "Too many open files", false, Unchanged},
                       FaultCase{"OpenFileOfRunningProgram", RunningProgram, NoLimit, Open, false,

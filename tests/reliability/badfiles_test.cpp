@@ -29,6 +29,7 @@ using namespace qordeclar;
 namespace {
 
 const QString DataFile = QString::fromLatin1(DataFileName);
+const QString Backups = QStringLiteral("qordata-backups");
 
 // What is on disk once the program has been closed.
 enum class After {
@@ -206,19 +207,20 @@ const std::vector<BadFile>& Cases() {
          },
          Denied, true, After::Created, Denied, writable},
         {"a read-only file", [] { return Make(Sample(), 0444); }, Denied, false, After::Same},
-        // Opens as a file would, but cannot be read from a position: no wait for a writer.
+        // Not a regular file: never opened, so no wait for a writer.
         {"a named pipe",
          [] {
              ::mkfifo(DataFileName, 0644);
              return QByteArray();
          },
-         QStringLiteral("I/O error 1117."), false, After::Pipe},
+         Denied, false, After::Pipe},
         {"a symbolic link to itself",
          [] {
              QFile::link(DataFile, DataFile);
              return QByteArray();
          },
          QStringLiteral("I/O error 1117."), false, After::LinkLoop},
+        // The file itself may be written: closing, with nothing changed, succeeds.
         {"a file in a folder that cannot be written",
          [] {
              const QByteArray bytes = Make(Sample());
@@ -227,9 +229,7 @@ const std::vector<BadFile>& Cases() {
          },
          {},
          true,
-         After::Same,
-         Denied,
-         writable},
+         After::Same},
     };
     return cases;
 }
@@ -330,9 +330,14 @@ void BadFilesTest::damagedFile() {
     case After::Same:
         QCOMPARE(ReadFileBytes(DataFile), made);
         break;
-    case After::Cut:
+    case After::Cut: {
         QCOMPARE(ReadFileBytes(DataFile), made.left(RecordSize));
+        // What the cut took away is in the backup of the file as it was.
+        const QStringList kept = FolderEntries(Backups);
+        QCOMPARE(kept.size(), qsizetype(1));
+        QCOMPARE(ReadFileBytes(Backups + u'/' + kept.front()), made);
         break;
+    }
     case After::Folder:
         QVERIFY(QFileInfo(DataFile).isDir());
         QVERIFY(FolderEntries(DataFile).isEmpty());
@@ -362,10 +367,11 @@ void BadFilesTest::damagedFile() {
         break;
     }
     // Nothing half-made stays behind: the folder holds what it held, plus a new league
-    // where there was none.
+    // where there was none, or the backup of a file the save cut.
     QStringList expected = entriesBefore;
     const QString created = c.Outcome == After::LinkToNew ? c.NewFile.section(u'/', 0, 0)
                             : c.Outcome == After::Created ? DataFile
+                            : c.Outcome == After::Cut     ? Backups
                                                           : QString();
     if (!created.isEmpty() && !expected.contains(created)) {
         expected << created;

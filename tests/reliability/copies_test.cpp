@@ -7,6 +7,7 @@
 #include <ctime>
 #include <gtest/gtest.h>
 #include <random>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,8 +120,12 @@ TEST_F(TwoCopiesTest, CopiesTakingTurnsEachLoadWhatTheOtherSaved) {
 
 pid_t StartCopy(int mine) {
     const pid_t pid = ::fork();
-    if (pid == 0)
+    if (pid == 0) {
+        // A copy must not outlive a test that stopped early, and keep the test's output
+        // open for ever.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         SaveFreely(mine);
+    }
     return pid;
 }
 

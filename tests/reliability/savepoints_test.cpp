@@ -64,8 +64,9 @@ private:
 };
 
 QString MessageFor(Fault fault) {
+    // The limit lets the first 4,096 bytes in: part of the image stored, the rest refused.
     return fault == Fault::ReadOnlyFolder ? QStringLiteral("File access denied.")
-                                          : QStringLiteral("I/O error 112.");
+                                          : QStringLiteral("Disk full.");
 }
 
 // The ranking as nine columns of texts, to see whether a command touched it.
@@ -251,7 +252,13 @@ void SavePointsTest::failingSave() {
     QVERIFY(boxes.Errors().empty());
     QCOMPARE(ReadFileBytes(DataFileName), ImageBytes(afterCommand));
     QVERIFY(league.LeagueRecord == afterCommand);
-    QCOMPARE(FolderEntries(folder.Path()), QStringList{QString::fromLatin1(DataFileName)});
+    // Beside it, the league as it was before this save.
+    const QString backups = QStringLiteral("qordata-backups");
+    QCOMPARE(FolderEntries(folder.Path()),
+             (QStringList{backups, QString::fromLatin1(DataFileName)}));
+    const QStringList kept = FolderEntries(backups);
+    QCOMPARE(kept.size(), qsizetype(1));
+    QCOMPARE(ReadFileBytes(backups + u'/' + kept.front()), onDisk);
     const bool ends = point == SavePoint::SaveAndStop || point == SavePoint::Close;
     QCOMPARE(program.Application->Terminated(), ends);
     if (point == SavePoint::PrintRanking) {

@@ -35,6 +35,8 @@ Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);
 Bytes ImageBytes(const qordeclar::TLeagueRecord& record);
 bool Exists(const std::string& path);
+// The folder of the automatic backups beside the league.
+inline constexpr const char* BackupFolder = "qordata-backups";
 // Names in the working folder that look like a save's temporary files.
 std::vector<std::string> TempFiles();
 

@@ -60,18 +60,55 @@ void WriteWholeFile(const std::uint8_t* data, std::size_t size) {
     ::close(fd);
 }
 
-// The folder holds the data file and nothing else: a save leaves no temporary file.
-void CheckFolderHoldsOnlyTheDataFile() {
+constexpr const char* BackupFolder = "qordata-backups";
+
+// The folder holds the data file and nothing else: a save leaves no temporary file. A
+// save that cut a longer file kept it whole as the one backup, which goes before the
+// next input.
+void CheckFolderHoldsOnlyTheDataFile(const std::uint8_t* data, std::size_t size) {
+    const bool cut = size > static_cast<std::size_t>(RecordSize);
     DIR* dir = ::opendir(".");
     Check(dir != nullptr, "cannot list the working folder");
+    bool backupSeen = false;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && name != DataFileName) {
+        if (cut && name == BackupFolder) {
+            backupSeen = true;
+        } else if (name != "." && name != ".." && name != DataFileName) {
             std::fprintf(stderr, "datafile: stray file %s\n", name.c_str());
             std::abort();
         }
     }
     ::closedir(dir);
+    Check(backupSeen == cut, "a cut file has no backup");
+    if (!cut) {
+        return;
+    }
+    DIR* backups = ::opendir(BackupFolder);
+    Check(backups != nullptr, "cannot list the backups");
+    int kept = 0;
+    while (const dirent* entry = ::readdir(backups)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const std::string path = std::string(BackupFolder) + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        Check(fd >= 0, "cannot open the backup");
+        std::vector<std::uint8_t> bytes(size + 1);
+        std::size_t got = 0;
+        for (ssize_t n; (n = ::read(fd, bytes.data() + got, bytes.size() - got)) > 0;) {
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        Check(got == size && std::equal(data, data + size, bytes.begin()),
+              "the backup is not the file as it was");
+        Check(::unlink(path.c_str()) == 0, "cannot remove the backup");
+        ++kept;
+    }
+    ::closedir(backups);
+    Check(kept == 1, "not one backup of the cut file");
+    Check(::rmdir(BackupFolder) == 0, "cannot remove the backup folder");
 }
 
 // The lowest free descriptor: it rises when an operation leaks a handle.
@@ -164,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (league.DataFile.IsOpen())
             CloseDataFile(league);
         Check(!league.DataFile.IsOpen(), "the file is still open after closing");
-        CheckFolderHoldsOnlyTheDataFile();
+        CheckFolderHoldsOnlyTheDataFile(data, size);
     }
     Check(LowestFreeDescriptor() == freeBefore, "a file handle was left open");
     return 0;

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -49,13 +50,17 @@ template <class F> int CodeOf(F operation) {
     }
 }
 
-// Runs a shell command as the unprivileged user; its exit status.
-int AsOtherUser(const std::string& command) {
-    const std::string line = "setpriv --reuid=" + std::to_string(Unprivileged) +
-                             " --regid=" + std::to_string(Unprivileged) +
-                             " --clear-groups sh -c '" + command + "'";
+// Runs a shell command as another user (the unprivileged one unless told); its exit
+// status.
+int AsOtherUser(const std::string& command, unsigned id = Unprivileged) {
+    const std::string line = "setpriv --reuid=" + std::to_string(id) +
+                             " --regid=" + std::to_string(id) + " --clear-groups sh -c '" +
+                             command + "'";
     return std::system(line.c_str());
 }
+
+// A second user beside the unprivileged one, for a folder that two members share.
+constexpr unsigned OtherMember = Unprivileged - 1;
 
 bool Have(const char* program) {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
@@ -402,7 +407,9 @@ TEST_F(SavePathTest, TemporaryNameTakenInAdvanceDoesNotBlockTheSave) {
     if (!RunningAsRoot()) {
         GTEST_SKIP() << "needs root: another user takes the names";
     }
+    // A shared sticky folder, where a member cannot remove what another member made.
     WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    ASSERT_EQ(::chown(DataFileName, Unprivileged, Unprivileged), 0);
     ASSERT_EQ(::chmod(".", 01777), 0);
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
@@ -411,7 +418,8 @@ TEST_F(SavePathTest, TemporaryNameTakenInAdvanceDoesNotBlockTheSave) {
     if (saver == 0) {
         ::close(go[1]);
         char byte;
-        if (::read(go[0], &byte, 1) != 1) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(Unprivileged) != 0 ||
+            ::setuid(Unprivileged) != 0 || ::read(go[0], &byte, 1) != 1) {
             ::_exit(3);
         }
         TLeague league;
@@ -426,7 +434,8 @@ TEST_F(SavePathTest, TemporaryNameTakenInAdvanceDoesNotBlockTheSave) {
     ::close(go[0]);
     // Every name a saver of that pid could predict, taken by another user first.
     const std::string taken = std::string(".") + DataFileName + "." + std::to_string(saver);
-    ASSERT_EQ(AsOtherUser("touch " + taken + ".tmp && mkfifo " + taken + ".fifo.tmp"), 0);
+    ASSERT_EQ(AsOtherUser("touch " + taken + ".tmp && mkfifo " + taken + ".fifo.tmp", OtherMember),
+              0);
     ASSERT_EQ(::write(go[1], "g", 1), 1);
     ::close(go[1]);
     int status = 0;

@@ -232,7 +232,8 @@ void EndingsTest::signalSavesTyping() {
     QVERIFY(velkor.EndsWith(0));
     QCOMPARE(velkor.NotSavedLines(), QStringList());
     QVERIFY(HoldsTyping(folder.Bytes()));
-    QCOMPARE(FolderEntries(folder.Path()), QStringList{"qordata.dat"});
+    // Beside the league, the backup of what the save replaced.
+    QCOMPARE(FolderEntries(folder.Path()), (QStringList{"qordata-backups", "qordata.dat"}));
 }
 
 void EndingsTest::laterSignalsAddNothing() {
@@ -335,7 +336,8 @@ void EndingsTest::lostDisplaySavesTyping() {
     QVERIFY(velkor.EndsWith(1));
     QCOMPARE(velkor.NotSavedLines(), QStringList());
     QVERIFY(HoldsTyping(folder.Bytes()));
-    QCOMPARE(FolderEntries(folder.Path()), QStringList{"qordata.dat"});
+    // Beside the league, the backup of what the save replaced.
+    QCOMPARE(FolderEntries(folder.Path()), (QStringList{"qordata-backups", "qordata.dat"}));
 }
 
 // A velkor under the test's X server and session manager, typed into.

@@ -1,5 +1,5 @@
-// The program fixture: start-up in a temporary folder, real input, message boxes
-// answered as they appear, and saves counted through inotify.
+// The program fixture: start-up in a temporary folder, real input, and the league
+// images the tests start from.
 #include "programfixture.h"
 #include "WorkFolder.h"
 
@@ -7,81 +7,10 @@
 #include "stringgrid.h"
 #include "updown.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
-#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
-
-#include <cstring>
-#include <sys/inotify.h>
-#include <unistd.h>
-
-TBoxAnswerer::TBoxAnswerer(TAnswer answer) : Answer(std::move(answer)) {
-    Poll.setInterval(5);
-    QObject::connect(&Poll, &QTimer::timeout, this, [this] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || box->property("answered").toBool()) {
-            return;
-        }
-        box->setProperty("answered", true);
-        TBoxSeen seen{box->windowTitle(), box->text(), box->icon(), {}, {}, {}};
-        for (QAbstractButton* button : box->buttons()) {
-            seen.Buttons << button->text();
-        }
-        if (box->defaultButton()) {
-            seen.DefaultButton = box->defaultButton()->text();
-        }
-        if (box->escapeButton()) {
-            seen.EscapeButton = box->escapeButton()->text();
-        }
-        Seen << seen;
-        if (Answer) {
-            Answer(*box);
-        } else {
-            QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
-        }
-    });
-    Poll.start();
-}
-
-TBoxAnswerer::TAnswer TBoxAnswerer::Press(const QString& caption) {
-    return [caption](QMessageBox& box) {
-        QAbstractButton* press = nullptr;
-        for (QAbstractButton* button : box.buttons()) {
-            if (button->text() == caption ||
-                (!press && box.buttonRole(button) == QMessageBox::AcceptRole)) {
-                press = button;
-            }
-        }
-        if (press) {
-            QTest::mouseClick(press, Qt::LeftButton);
-        } else {
-            box.done(0);
-        }
-    };
-}
-
-TBoxAnswerer::TAnswer TBoxAnswerer::PressReturn(std::function<void()> whileShown) {
-    return [whileShown = std::move(whileShown)](QMessageBox& box) {
-        if (whileShown) {
-            whileShown();
-        }
-        QTest::keyClick(&box, Qt::Key_Return);
-    };
-}
-
-QList<TBoxSeen> TBoxAnswerer::Errors() const {
-    QList<TBoxSeen> errors;
-    for (const TBoxSeen& box : Seen) {
-        if (box.Icon == QMessageBox::Critical) {
-            errors << box;
-        }
-    }
-    return errors;
-}
 
 TProgram::TProgram(const std::optional<QByteArray>& file)
     : OldFolder(QDir::currentPath()), Dir(std::in_place, "velkor-program"),
@@ -193,32 +122,4 @@ QByteArray ThreePlayers() {
 QByteArray ImageBytes(const qordeclar::TLeagueRecord& record) {
     return QByteArray(reinterpret_cast<const char*>(record.image().data()),
                       static_cast<qsizetype>(record.image().size()));
-}
-
-TSaveCounter::TSaveCounter(const QString& folder)
-    : Fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
-      Watch(inotify_add_watch(Fd, folder.toLocal8Bit().constData(), IN_MOVED_TO | IN_CLOSE_WRITE)) {
-}
-
-TSaveCounter::~TSaveCounter() {
-    close(Fd);
-}
-
-int TSaveCounter::Count() {
-    alignas(inotify_event) char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(Fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            if (event->len > 0 && std::strcmp(event->name, "qordata.dat") == 0 &&
-                (event->mask & IN_MOVED_TO)) {
-                ++Seen;
-            }
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-        }
-    }
-    return Seen;
 }

@@ -1,10 +1,13 @@
-// What the GUI tests share: the program as start-up builds it, in a fresh temporary
-// working folder or one the test prepared (one league, the application object and the
-// three windows), helpers that drive it by real key and mouse events, the one watcher
-// that answers its message boxes, and the leagues the tests start from.
+// The program fixture: the program as main starts it, in a fresh temporary working
+// folder or one the test prepared (one league, the application object and the three
+// windows), helpers that drive it by real key and mouse events, and the leagues the
+// tests start from as file images. With it come the watcher that answers the program's
+// message boxes and the counter of saves.
 #pragma once
 
+#include "BoxAnswerer.h"
 #include "Leagues.h"
+#include "SaveCounter.h"
 #include "TemporaryFolder.h"
 
 #include "application.h"
@@ -12,12 +15,7 @@
 #include "startup.h"
 
 #include <QByteArray>
-#include <QList>
-#include <QMessageBox>
-#include <QObject>
 #include <QString>
-#include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -28,42 +26,6 @@ class TForm1;
 class TForm2;
 class TForm3;
 class TStringGrid;
-
-// What a message box showed, and which button answered it.
-struct TBoxSeen {
-    QString Title;
-    QString Text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    QStringList Buttons;
-    QString DefaultButton;
-    QString EscapeButton;
-};
-
-// Answers every message box of the program as it appears, also while a test's click
-// runs inside the box's own event loop: records it, then runs `answer` on it (by default
-// a click on its first button).
-class TBoxAnswerer : public QObject {
-public:
-    using TAnswer = std::function<void(QMessageBox&)>;
-    explicit TBoxAnswerer(TAnswer answer = {});
-
-    // A mouse click on the button captioned `caption` where the box has one ("Ja",
-    // "Nee"), else on its accepting button; a box without either is closed.
-    static TAnswer Press(const QString& caption);
-    // Runs `whileShown` while the box is on the screen, then closes it with a real press
-    // of Return, as a user would.
-    static TAnswer PressReturn(std::function<void()> whileShown = {});
-
-    QList<TBoxSeen> Seen;
-    // The boxes with a stop icon, which is the error box.
-    QList<TBoxSeen> Errors() const;
-    // The text of the first box, or an empty one when none came.
-    QString FirstText() const { return Seen.isEmpty() ? QString() : Seen.front().Text; }
-
-private:
-    QTimer Poll;
-    TAnswer Answer;
-};
 
 // A working folder that the caller owns, for a program that must not make its own.
 struct TInFolder {
@@ -117,24 +79,10 @@ private:
     QString Path;
 };
 
-// A league image with results set from both sides, for fixtures.
+// A league image: nothing played, then whatever `fill` sets.
 QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill = {});
 // Bram won all six games against Anna; Anna and Chantal drew the three games in which
 // Anna had White. Everyone else is nameless and has played nothing.
 QByteArray ThreePlayers();
 // The bytes of a league record as the data file holds them.
 QByteArray ImageBytes(const qordeclar::TLeagueRecord& record);
-
-// Counts the saves of "qordata.dat" in a folder as they happen: each save puts a new
-// file in place under that name.
-class TSaveCounter {
-public:
-    explicit TSaveCounter(const QString& folder);
-    ~TSaveCounter();
-    int Count();
-
-private:
-    int Fd;
-    int Watch;
-    int Seen = 0;
-};

@@ -207,6 +207,7 @@ private slots:
     void failedSaveAtSignalEndsAndReports();
     void fileSizeLimitReportsAndSurvives();
     void signalWhileErrorBoxIsOpen();
+    void signalAtStartErrorBox();
     void removedFolderDoesNotTrap_data();
     void removedFolderDoesNotTrap();
     void lostDisplaySavesTyping();
@@ -299,6 +300,21 @@ void EndingsTest::signalWhileErrorBoxIsOpen() {
     velkor.Signal(SIGTERM);
     QVERIFY(velkor.EndsWith(0));
     QVERIFY(HoldsTyping(folder.Bytes()));
+}
+
+void EndingsTest::signalAtStartErrorBox() {
+    // A damaged file: the first activation shows its error box, and no league is held.
+    TLeagueFolder folder;
+    const QByteArray damaged = StartLeague().left(100);
+    QVERIFY(WriteFileBytes(folder.DataPath(), damaged));
+    TTypistProcess velkor(folder.Path());
+    QCOMPARE(velkor.WaitFor("box ").section(u'|', 0, 0),
+             QStringLiteral("box critical Read beyond end of file."));
+    velkor.Signal(SIGTERM);
+    // It ends, box and all, and a league it never read it leaves alone.
+    QVERIFY(velkor.EndsWith(0));
+    QCOMPARE(folder.Bytes(), damaged);
+    QCOMPARE(velkor.NotSavedLines(), QStringList());
 }
 
 void EndingsTest::removedFolderDoesNotTrap_data() {

@@ -2,6 +2,8 @@
 // The signal handler, the socket pair and the reading end in the event loop.
 #include "signalnotifier.h"
 
+#include "application.h"
+
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -75,8 +77,9 @@ void TSignalNotifier::Drain() {
             return;
         }
         for (ssize_t i = 0; i < n; ++i) {
+            // Through the dispatch point, as every entry from Qt: no exception leaves here.
             if (OnSignal) {
-                OnSignal(numbers[i]);
+                Dispatch([this, signal = numbers[i]] { OnSignal(signal); });
             }
         }
     }

@@ -19,8 +19,11 @@ TEndings::TEndings(TLeague& league, QObject* parent)
     : QObject(parent), League_(league), Signals_({SIGTERM, SIGHUP, SIGINT}), ExitSave_(league) {
     IgnoreFileSizeSignal();
     Signals_.OnSignal = [this](int signal) { EndOnSignal(signal); };
-    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TEndings::CommitData,
-            Qt::DirectConnection);
+    // Through the dispatch point, as every entry from Qt: no exception leaves here.
+    connect(
+        qGuiApp, &QGuiApplication::commitDataRequest, this,
+        [this](QSessionManager& manager) { Dispatch([this, &manager] { CommitData(manager); }); },
+        Qt::DirectConnection);
 }
 
 void TEndings::EndOnSignal(int) {

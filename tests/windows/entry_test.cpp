@@ -305,6 +305,10 @@ void EntryTest::names_data() {
     QTest::newRow("Windows-1252 letters")
         << QStringLiteral("Ren\u00e9 \u20ac") << QByteArray("Ren\xe9 \x80")
         << QStringLiteral("Ren\u00e9 \u20ac");
+    // Letters that Windows-1252 does not have are stored, and shown at once, as "?".
+    QTest::newRow("letters outside Windows-1252")
+        << QStringLiteral("\u0141ukasz \u0151 \u015f") << QByteArray("?ukasz ? ?")
+        << QStringLiteral("?ukasz ? ?");
 }
 
 void EntryTest::names() {

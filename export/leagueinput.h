@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The league file as velkor-export takes it in: loaded as velkor loads it, with a plain
+// message for a file velkor cannot load and one warning line for an odd one it can.
+#pragma once
+
+#include "qordeclar.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace velkorexport {
+
+// A league file that cannot be loaded; the message names the file and the reason.
+class EInputError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TLeagueInput {
+    qordeclar::TLeagueRecord LeagueRecord;
+    std::string Warning; // empty for an ordinary league file
+};
+
+// Reads `path` for reading only, without a lock. Raises EInputError.
+TLeagueInput ReadLeagueInput(const std::string& path);
+
+} // namespace velkorexport

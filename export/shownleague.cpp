@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Gathering what is shown: the league library computes and orders the standings; this
+// only picks the rows, players and games to show.
+#include "shownleague.h"
+
+#include "unicodetext.h"
+
+#include <algorithm>
+
+namespace velkorexport {
+
+namespace {
+
+using namespace qordeclar;
+
+bool HasAnyCode(const TLeagueRecord& record, int p) {
+    for (int o = 1; o <= MaxPlayers; ++o) {
+        if (o == p) {
+            continue;
+        }
+        for (int g = 1; g <= GamesPerPair; ++g) {
+            if (record.Result(p, o, g) != NotPlayed || record.Result(o, p, g) != NotPlayed) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::string Trimmed(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// Sorts the table and returns, for every row afterwards, the player whose standings it
+// holds. The sort moves whole rows and orders by the average alone, so a player's number
+// put into the name column rides along with his row; the names go back in afterwards.
+std::array<int, MaxPlayers + 1> SortAndTrack(TLeague& league) {
+    TRankColumn& names = league.RankingTable.RankName;
+    const TRankColumn calculated = names;
+    for (int p = 1; p <= MaxPlayers; ++p) {
+        names.Store(p, std::string(1, static_cast<char>(p)));
+    }
+    SortRanking(league);
+    std::array<int, MaxPlayers + 1> players{};
+    for (int row = 1; row <= MaxPlayers; ++row) {
+        players[row] = static_cast<unsigned char>(names[row][0]);
+        names.Store(row, calculated[players[row]]);
+    }
+    return players;
+}
+
+std::vector<TRankingRow> RankingRows(TLeague& league) {
+    CalculateStandings(league);
+    const auto players = SortAndTrack(league);
+    const TRankingTable& t = league.RankingTable;
+    std::vector<TRankingRow> rows;
+    for (int row = 1; row <= MaxPlayers; ++row) {
+        // A player without a counted game has an empty row, which sorts last.
+        if (t.RankAverage[row].empty()) {
+            continue;
+        }
+        TRankingRow shown;
+        shown.Place = row;
+        shown.Player = players[row];
+        shown.Name = ShownUtf8(t.RankName[row]);
+        shown.ExactName = ExactUtf8(t.RankName[row]);
+        shown.Games = Trimmed(t.RankGames[row]);
+        shown.White = Trimmed(t.RankWhite[row]);
+        shown.Black = Trimmed(t.RankBlack[row]);
+        shown.Won = Trimmed(t.RankWon[row]);
+        shown.Drawn = Trimmed(t.RankDrawn[row]);
+        shown.Lost = Trimmed(t.RankLost[row]);
+        shown.Points = Trimmed(t.RankPoints[row]);
+        shown.Average = Trimmed(t.RankAverage[row]);
+        rows.push_back(std::move(shown));
+    }
+    return rows;
+}
+
+// A player without a counted game has no ranking row, and no points.
+std::string PointsOf(const std::vector<TRankingRow>& ranking, int player) {
+    const auto found =
+        std::find_if(ranking.begin(), ranking.end(),
+                     [player](const TRankingRow& row) { return row.Player == player; });
+    return found == ranking.end() ? std::string(1, '0') : found->Points;
+}
+
+std::vector<TShownPlayer> ShownPlayers(const TLeagueRecord& record,
+                                       const std::vector<TRankingRow>& ranking) {
+    std::vector<int> numbers;
+    for (int p = 1; p <= MaxPlayers; ++p) {
+        if (!record.Name(p).empty() || HasAnyCode(record, p)) {
+            numbers.push_back(p);
+        }
+    }
+    std::vector<TShownPlayer> players;
+    for (int p : numbers) {
+        TShownPlayer player;
+        player.Number = p;
+        player.Name = ShownUtf8(record.Name(p));
+        player.ExactName = ExactUtf8(record.Name(p));
+        player.Points = PointsOf(ranking, p);
+        for (int o : numbers) {
+            TGameCodes codes{};
+            for (int g = 1; g <= GamesPerPair; ++g) {
+                codes[g - 1] = record.Result(p, o, g);
+            }
+            player.Codes.push_back(codes);
+        }
+        players.push_back(std::move(player));
+    }
+    return players;
+}
+
+std::vector<TPairToPlay> PairsToPlay(const TLeagueRecord& record,
+                                     const std::vector<TShownPlayer>& players) {
+    std::vector<TPairToPlay> pairs;
+    const int count = static_cast<int>(players.size());
+    for (int a = 0; a < count; ++a) {
+        for (int b = a + 1; b < count; ++b) {
+            const int p = players[a].Number;
+            const int o = players[b].Number;
+            TPairToPlay pair{a, b, 0, 0};
+            for (int g = 1; g <= GamesPerPair; ++g) {
+                if (record.Result(p, o, g) == NotPlayed &&
+                    record.Result(o, p, MirrorGame(g)) == NotPlayed) {
+                    ++(g <= 3 ? pair.FirstWhite : pair.SecondWhite);
+                }
+            }
+            if (pair.FirstWhite + pair.SecondWhite > 0) {
+                pairs.push_back(pair);
+            }
+        }
+    }
+    return pairs;
+}
+
+} // namespace
+
+std::array<const std::string*, 8> Figures(const TRankingRow& row) {
+    return {&row.Games, &row.White, &row.Black,  &row.Won,
+            &row.Drawn, &row.Lost,  &row.Points, &row.Average};
+}
+
+const char* GameHeading(int game) {
+    return game <= 3 ? "w" : "z";
+}
+
+std::string MatrixCell(const TShownLeague& league, int playerIndex, int opponentIndex, int game) {
+    if (playerIndex == opponentIndex) {
+        return "X";
+    }
+    const ResultCode code =
+        league.Players[static_cast<std::size_t>(playerIndex)]
+            .Codes[static_cast<std::size_t>(opponentIndex)][static_cast<std::size_t>(game - 1)];
+    return code == NotPlayed ? std::string() : IntToText(code);
+}
+
+TShownLeague ShowLeague(TLeague& league, std::string title) {
+    TShownLeague shown;
+    shown.Title = std::move(title);
+    shown.Ranking = RankingRows(league);
+    shown.Players = ShownPlayers(league.LeagueRecord, shown.Ranking);
+    shown.ToPlay = PairsToPlay(league.LeagueRecord, shown.Players);
+    return shown;
+}
+
+} // namespace velkorexport

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// velkor-export: publishes a velkor league as a web page, CSV files, a PDF document or
+// JSON. It reads the league file and never writes it, so it can run beside velkor, and
+// it needs no display.
+#include "leagueinput.h"
+#include "options.h"
+#include "outputs.h"
+#include "shownleague.h"
+#include "unicodetext.h"
+
+#include <csignal>
+#include <iostream>
+
+#ifndef VELKOR_VERSION
+#error "VELKOR_VERSION: the project's version"
+#endif
+
+namespace {
+
+constexpr const char* Program = "velkor-export";
+constexpr int Failed = 1;
+constexpr int WrongUsage = 2;
+
+int Export(const velkorexport::TOptions& options) {
+    using namespace velkorexport;
+    const TLeagueInput input = ReadLeagueInput(options.LeagueFile);
+    if (!input.Warning.empty()) {
+        std::cerr << Program << ": " << input.Warning << "\n";
+    }
+    // The program's own copy of the league in memory; the standings are computed in it.
+    qordeclar::TLeague league;
+    league.LeagueRecord = input.LeagueRecord;
+    const TShownLeague shown = ShowLeague(league, CleanUtf8(options.Title));
+    WriteOutputs(MakeOutputs(options, shown));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace velkorexport;
+    TOptions options;
+    try {
+        options = ParseOptions({argv + 1, argv + argc});
+    } catch (const EUsageError& error) {
+        std::cerr << Program << ": " << error.what() << "\n"
+                  << UsageText() << "Try \"" << Program << " --help\" for more.\n";
+        return WrongUsage;
+    }
+    if (options.Help) {
+        std::cout << HelpText();
+        return 0;
+    }
+    if (options.Version) {
+        std::cout << Program << " " << VELKOR_VERSION << "\n";
+        return 0;
+    }
+    // A closed pipe on standard output is reported as a failed write, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+    try {
+        return Export(options);
+    } catch (const std::exception& error) {
+        std::cerr << Program << ": " << error.what() << "\n";
+        return Failed;
+    }
+}

@@ -20,16 +20,18 @@ th,td{border:1px solid #aaa;padding:.2rem .45rem;text-align:right;white-space:no
 thead th{background:#eee}
 th.name,td.name{text-align:left}
 th[scope=row]{font-weight:normal}
+.sticky{position:sticky;background:#fff;z-index:1}
+thead .sticky{background:#eee}
+.nr{left:0;width:2.6em;min-width:2.6em;max-width:2.6em;box-sizing:border-box}
+.sticky.name{left:2.6em}
 .matrix th,.matrix td{padding:.15rem .25rem;min-width:1.1em;text-align:center}
-.matrix .sticky{position:sticky;background:#fff;z-index:1}
-.matrix thead .sticky{background:#eee}
-.matrix .nr{left:0;min-width:1.8em;max-width:1.8em}
-.matrix .name{left:2.4em;text-align:left}
+.matrix .name{text-align:left}
+section{margin-bottom:1.5rem}
 .matrix .first{border-left:2px solid #555}
 .matrix .own{background:#ddd}
 .matrix .points{border-left:2px solid #555;font-weight:bold}
 ul.pairs{padding-left:1.2rem}
-@media (max-width:40rem){body{margin:.5rem}th,td{padding:.15rem .3rem}}
+@media (max-width:40rem){body{margin:.5rem;font-size:.9rem}th,td{padding:.15rem .3rem}}
 @page{size:A4;margin:12mm}
 @page landscape{size:A4 landscape;margin:10mm}
 @media print{
@@ -41,7 +43,7 @@ section.crosstable{page:landscape}
 table{break-inside:avoid}
 .matrix{font-size:6.5pt}
 .matrix th,.matrix td{padding:1px 2px;min-width:0}
-.matrix .sticky{position:static}
+.sticky{position:static}
 ul.pairs{columns:2;font-size:8pt}
 }
 )";
@@ -79,24 +81,33 @@ std::string Element(const std::string& tag, const std::string& attributes,
            tag + ">";
 }
 
+// The number and the name stay in view while a narrow screen scrolls a table sideways.
+std::string StickyClass(const std::string& heading) {
+    if (heading == "Nr") {
+        return " class=\"sticky nr\"";
+    }
+    return heading == "Naam" ? " class=\"sticky name\"" : "";
+}
+
 void RankingSection(std::string& out, const TShownLeague& league) {
     out += "<section class=\"ranking\">\n<div class=\"scroll\">\n<table id=\"ranglijst\">\n";
     out += "<caption>Ranglijst</caption>\n<thead>\n<tr>";
     for (const char* heading : ColumnHeadings) {
-        const std::string name = heading;
-        out +=
-            Element("th", name == "Naam" ? "scope=\"col\" class=\"name\"" : "scope=\"col\"", name);
+        out += Element("th", "scope=\"col\"" + StickyClass(heading), heading);
     }
-    out += "</tr>\n</thead>\n<tbody>\n";
+    out += "</tr>\n</thead>\n";
+    // A table body without rows is not valid; an empty league has headings only.
+    out += league.Ranking.empty() ? "" : "<tbody>\n";
     for (const TRankingRow& row : league.Ranking) {
-        out += "<tr>" + Element("td", "", std::to_string(row.Place)) +
-               Element("th", "scope=\"row\" class=\"name\"", row.Name);
+        out += "<tr>" + Element("td", "class=\"sticky nr\"", std::to_string(row.Place)) +
+               Element("th", "scope=\"row\" class=\"sticky name\"", row.Name);
         for (const std::string* figure : Figures(row)) {
             out += Element("td", "", *figure);
         }
         out += "</tr>\n";
     }
-    out += "</tbody>\n</table>\n</div>\n";
+    out += league.Ranking.empty() ? "" : "</tbody>\n";
+    out += "</table>\n</div>\n";
     if (league.Ranking.empty()) {
         out += "<p>Nog geen uitslagen.</p>\n";
     }
@@ -116,6 +127,10 @@ void CrossTableHead(std::string& out, const TShownLeague& league) {
                        std::to_string(opponent.Number) + " " + opponent.Name);
     }
     out += Element("th", "scope=\"col\" rowspan=\"2\" class=\"points\"", "Ptn");
+    if (league.Players.empty()) {
+        out += "</tr>\n</thead>\n";
+        return;
+    }
     out += "</tr>\n<tr>";
     for (std::size_t i = 0; i < league.Players.size(); ++i) {
         for (int g = 1; g <= qordeclar::GamesPerPair; ++g) {
@@ -130,7 +145,7 @@ void CrossTableSection(std::string& out, const TShownLeague& league) {
     out += "<section class=\"crosstable\">\n<div class=\"scroll\">\n<table id=\"matrix\" "
            "class=\"matrix\">\n<caption>Kruistabel</caption>\n";
     CrossTableHead(out, league);
-    out += "<tbody>\n";
+    out += league.Players.empty() ? "" : "<tbody>\n";
     const int count = static_cast<int>(league.Players.size());
     for (int r = 0; r < count; ++r) {
         const TShownPlayer& player = league.Players[static_cast<std::size_t>(r)];
@@ -148,7 +163,8 @@ void CrossTableSection(std::string& out, const TShownLeague& league) {
         }
         out += Element("td", "class=\"points\"", player.Points) + "</tr>\n";
     }
-    out += "</tbody>\n</table>\n</div>\n</section>\n";
+    out += league.Players.empty() ? "" : "</tbody>\n";
+    out += "</table>\n</div>\n</section>\n";
 }
 
 // A player without a name goes by his number.

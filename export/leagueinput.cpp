@@ -22,6 +22,10 @@ std::string Quoted(const std::string& path) {
 std::string Reason(const std::string& path, const EIOError& error) {
     struct stat info {};
     const bool exists = ::stat(path.c_str(), &info) == 0;
+    struct stat link {};
+    if (!exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        return "it is a link to no file";
+    }
     switch (error.Code()) {
     case FileNotFound:
         return "there is no such file";
@@ -59,6 +63,7 @@ std::string Oddities(const TLeagueFileContent& content) {
     int oddCodes = 0;
     for (int p = 1; p <= MaxPlayers; ++p) {
         for (int o = 1; o <= MaxPlayers; ++o) {
+            // A player's games against himself are never read.
             for (int g = 1; g <= GamesPerPair && o != p; ++g) {
                 const ResultCode code = content.LeagueRecord.Result(p, o, g);
                 oddCodes += !IsCounted(code) && code != NotPlayed;

@@ -11,6 +11,7 @@
 const InstalledFile installedFiles[] = {
     {"bin/velkor", 0},
     {"bin/velkor-start", 0},
+    {"bin/velkor-export", 0},
     {"share/applications/velkor.desktop", 0},
     {"share/metainfo/nl.velkor.velkor.metainfo.xml", 0},
     {"share/icons/hicolor/scalable/apps/velkor.svg", 0},

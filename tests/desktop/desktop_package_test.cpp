@@ -6,6 +6,7 @@
 #include "desktop_helpers.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -116,7 +117,13 @@ void DesktopPackageTest::holdsFile() {
 }
 
 void DesktopPackageTest::bringsNoQtOfItsOwn() {
-    QVERIFY(!QFileInfo::exists(root + "/usr/lib"));
+    // The one library of its own is velkor-export's PDF writer, in a folder of velkor's.
+    QDirIterator ownLibraries(root + "/usr/lib", QDir::Files | QDir::System,
+                              QDirIterator::Subdirectories);
+    while (ownLibraries.hasNext()) {
+        const QString file = ownLibraries.next();
+        QVERIFY2(file.endsWith("/velkor/velkor-export-pdf.so"), qPrintable(file));
+    }
     const ToolResult libraries = runTool("ldd", {root + "/usr/bin/velkor"});
     QCOMPARE(libraries.exitCode, 0);
     QVERIFY2(!libraries.output.contains("not found"), libraries.output.constData());

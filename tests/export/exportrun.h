@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Running velkor-export, and the tools that read its outputs back, as real processes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace exporttest {
+
+struct TRun {
+    int Status = -1; // the exit status; -1 when the process did not end by itself
+    std::string Out;
+    std::string Err;
+    // The lines of standard error, without their line ends.
+    std::vector<std::string> ErrLines() const;
+};
+
+struct TCommand {
+    std::vector<std::string> Arguments; // the program first
+    std::string Folder = ".";
+    std::optional<mode_t> Umask;
+    bool Unprivileged = false; // run as nobody when the test runs as root
+};
+
+// Runs the command to its end (killing it after a minute) and collects its output.
+TRun RunCommand(const TCommand& command);
+
+// velkor-export with `arguments` in `folder`.
+TRun RunExport(const std::vector<std::string>& arguments, const std::string& folder);
+
+// The path of the built program.
+std::string ExportProgram();
+
+inline constexpr uid_t Nobody = 65534;
+bool RunningAsRoot();
+
+} // namespace exporttest

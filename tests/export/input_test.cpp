@@ -1,0 +1,221 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Files velkor cannot load give one line naming the file, status 1 and no output at
+// all; odd files velkor does load are exported with one warning line and status 0; a
+// wrong command line gives the usage and status 2. The league file is never changed,
+// nor locked.
+#include "exportrun.h"
+#include "readback.h"
+#include "testleague.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace exporttest {
+namespace {
+
+const std::vector<std::string> AllOutputs = {
+    "--html", "out/standen.html", "--csv",  "out",
+    "--pdf",  "out/standen.pdf",  "--json", "out/standen.json"};
+
+struct UnloadableCase {
+    const char* Name;
+    std::function<void(const std::string& path)> Make;
+    const char* Reason; // part of the message
+    bool Unprivileged = false;
+};
+
+void Truncated(const std::string& path, std::size_t size) {
+    WriteFile(path, Bytes(FullLeague()).substr(0, size));
+}
+
+const UnloadableCase Unloadable[] = {
+    {"Missing", [](const std::string&) {}, "there is no such file"},
+    {"Empty", [](const std::string& p) { Truncated(p, 0); }, "0 bytes long"},
+    {"OneByte", [](const std::string& p) { Truncated(p, 1); }, "1 bytes long"},
+    {"OneByteShort", [](const std::string& p) { Truncated(p, 5791); }, "5791 bytes long"},
+    {"Folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "a folder"},
+    {"NamedPipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+     "not a regular file"},
+    {"DanglingLink",
+     [](const std::string& p) { std::filesystem::create_symlink("nowhere.dat", p); },
+     "a link to no file"},
+    {"LinkToItself", [](const std::string& p) { std::filesystem::create_symlink(p, p); },
+     "a link to no file"},
+    {"Unreadable",
+     [](const std::string& p) {
+         WriteFile(p, Bytes(FullLeague()));
+         ::chmod(p.c_str(), 0200);
+     },
+     "not permitted", true},
+};
+
+class UnloadableTest : public ExportFolder, public ::testing::WithParamInterface<UnloadableCase> {};
+
+TEST_P(UnloadableTest, OneLineStatusOneAndNoOutput) {
+    if (GetParam().Unprivileged && !RunningAsRoot()) {
+        GTEST_SKIP() << "needs root to run the program as another user";
+    }
+    GetParam().Make(Path("qordata.dat"));
+    std::filesystem::create_directory(Path("out"));
+    std::filesystem::permissions(Path("out"), std::filesystem::perms::all);
+    TCommand command;
+    command.Arguments = {ExportProgram()};
+    command.Arguments.insert(command.Arguments.end(), AllOutputs.begin(), AllOutputs.end());
+    command.Folder = Folder;
+    command.Unprivileged = GetParam().Unprivileged;
+    const TRun run = RunCommand(command);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "");
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    EXPECT_NE(run.Err.find("\"qordata.dat\""), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find(GetParam().Reason), std::string::npos) << run.Err;
+    EXPECT_TRUE(FolderEntries(Path("out")).empty()) << "an output was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnloadableTest, ::testing::ValuesIn(Unloadable),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ExportFolder, LeagueFileGivenByPathAndFolderMissing) {
+    const TRun run = RunExport({"--html", "x.html", "nergens/league.dat"}, Folder);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("\"nergens/league.dat\""), std::string::npos) << run.Err;
+    EXPECT_FALSE(Exists(Path("x.html")));
+}
+
+struct OddCase {
+    const char* Name;
+    std::function<std::string()> Bytes;
+    const char* Remark; // part of the warning
+};
+
+std::string WithCode(int p, int o, int g, ResultCode code) {
+    TLeagueRecord record = FullLeague();
+    record.SetResult(p, o, g, code);
+    return Bytes(record);
+}
+
+const OddCase Odd[] = {
+    {"OneByteLonger", [] { return Bytes(FullLeague()) + "x"; }, "5793 bytes long"},
+    {"OneMebibyte", [] { return Bytes(FullLeague()) + std::string(1 << 20, '\x55'); },
+     "1054368 bytes long"},
+    {"CodeTwo", [] { return WithCode(1, 2, 3, 2); }, "1 result codes other than 0, 1, 3 and 9"},
+    {"CodeMinusOne", [] { return WithCode(15, 14, 6, -1); }, "1 result codes"},
+    {"LargestCode", [] { return WithCode(7, 1, 1, 2147483647); }, "1 result codes"},
+    {"NameLength200",
+     [] {
+         std::string bytes = Bytes(FullLeague());
+         bytes[26 * 4] = static_cast<char>(200);
+         return bytes;
+     },
+     "1 names longer than 25 characters"},
+};
+
+class OddTest : public ExportFolder, public ::testing::WithParamInterface<OddCase> {};
+
+TEST_P(OddTest, ExportedWithOneWarning) {
+    WriteFile(Path("qordata.dat"), GetParam().Bytes());
+    const TRun run = RunExport({"--html", "a.html", "--csv", ".", "--json", "a.json"}, Folder);
+    EXPECT_EQ(run.Status, 0);
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    EXPECT_EQ(run.Err.rfind("velkor-export: warning: \"qordata.dat\"", 0), 0u) << run.Err;
+    EXPECT_NE(run.Err.find(GetParam().Remark), std::string::npos) << run.Err;
+    for (const char* output : {"a.html", "ranking.csv", "matrix.csv", "a.json"}) {
+        EXPECT_TRUE(Exists(Path(output))) << output;
+    }
+    EXPECT_EQ(ReadPage(ReadFile(Path("a.html"))).Error, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OddTest, ::testing::ValuesIn(Odd),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ExportFolder, OrdinaryFileGivesNoWarning) {
+    WriteLeague(FullLeague());
+    const TRun run = RunExport({"--json", "a.json"}, Folder);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Err, "");
+}
+
+// The file is read without being written, and also while another program holds a lock
+// on it, as velkor does while it has the league open.
+TEST_F(ExportFolder, LeagueFileIsOnlyReadAndNeverLocked) {
+    WriteLeague(FullLeague());
+    const std::string before = ReadFile(Path("qordata.dat"));
+    ASSERT_EQ(::chmod(Path("qordata.dat").c_str(), 0444), 0);
+    struct stat was {};
+    ASSERT_EQ(::stat(Path("qordata.dat").c_str(), &was), 0);
+    // Both kinds of lock, whole file, exclusive: a program that waited for either would
+    // not end, one that tried either would fail.
+    const int held = ::open(Path("qordata.dat").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held, F_SETLK, &range), 0);
+
+    const TRun run = RunExport({"--html", "a.html", "--csv", "."}, Folder);
+    ::close(held);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadFile(Path("qordata.dat")), before);
+    struct stat now {};
+    ASSERT_EQ(::stat(Path("qordata.dat").c_str(), &now), 0);
+    EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+    EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+    EXPECT_EQ(now.st_mode, was.st_mode);
+    EXPECT_EQ(FolderEntries(Folder),
+              (std::vector<std::string>{"a.html", "matrix.csv", "qordata.dat", "ranking.csv"}));
+}
+
+struct UsageCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    const char* Remark;
+};
+
+const UsageCase WrongUsage[] = {
+    {"UnknownOption", {"--html", "a.html", "--colour"}, "unknown option \"--colour\""},
+    {"UnknownShortOption", {"-x", "--html", "a.html"}, "unknown option \"-x\""},
+    {"NoOutput", {}, "nothing to write"},
+    {"ValueMissing", {"--html"}, "--html needs a value"},
+    {"BadSeparator", {"--csv", ".", "--separator", "|"}, "--separator"},
+    {"BadPaper", {"--pdf", "a.pdf", "--paper", "A3"}, "--paper"},
+    {"TwoLeagueFiles", {"--html", "a.html", "a.dat", "b.dat"}, "only one league file"},
+    {"TwiceToStandardOutput", {"--html", "-", "--json", "-"}, "same place"},
+    {"CsvToStandardOutput", {"--csv", "-"}, "--csv"},
+    {"ValueOnAFlag", {"--help=yes"}, "--help takes no value"},
+};
+
+class UsageTest : public ExportFolder, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(UsageTest, UsageAndStatusTwo) {
+    WriteLeague(FullLeague());
+    const TRun run = RunExport(GetParam().Arguments, Folder);
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_NE(run.Err.find(GetParam().Remark), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("usage: velkor-export"), std::string::npos) << run.Err;
+    EXPECT_EQ(FolderEntries(Folder), std::vector<std::string>{"qordata.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, UsageTest, ::testing::ValuesIn(WrongUsage),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ExportFolder, HelpAndVersion) {
+    const TRun help = RunExport({"--help"}, Folder);
+    EXPECT_EQ(help.Status, 0);
+    EXPECT_EQ(help.Out.rfind("usage: velkor-export", 0), 0u);
+    for (const char* option :
+         {"--html", "--csv", "--pdf", "--json", "--title", "--separator", "--paper", "--version"}) {
+        EXPECT_NE(help.Out.find(option), std::string::npos) << option;
+    }
+    const TRun version = RunExport({"--version"}, Folder);
+    EXPECT_EQ(version.Status, 0);
+    EXPECT_EQ(version.Out.rfind("velkor-export 1.", 0), 0u) << version.Out;
+    EXPECT_TRUE(FolderEntries(Folder).empty());
+}
+
+} // namespace
+} // namespace exporttest

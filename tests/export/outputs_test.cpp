@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Writing the outputs: all of them from one run, to standard output where asked, each
+// replacing its file in one step with the file's mode (or 0666 less the umask), and a
+// failure on one output leaving every file as it was.
+#include "exportrun.h"
+#include "readback.h"
+#include "testleague.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace exporttest {
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+TEST_F(ExportFolder, EveryOutputFromOneRun) {
+    WriteLeague(FullLeague());
+    const TRun run = RunExport(
+        {"--html", "standen.html", "--csv", ".", "--pdf", "standen.pdf", "--json", "standen.json"},
+        Folder);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(FolderEntries(Folder),
+              (std::vector<std::string>{"matrix.csv", "qordata.dat", "ranking.csv", "standen.html",
+                                        "standen.json", "standen.pdf"}));
+}
+
+struct StandardOutputCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    const char* Starts;
+};
+
+const StandardOutputCase ToStandardOutput[] = {
+    {"Html", {"--html", "-"}, "<!DOCTYPE html>"},
+    {"Json", {"--json", "-"}, "{"},
+    {"Pdf", {"--pdf", "-"}, "%PDF-"},
+    {"HtmlBesideFiles", {"--csv", ".", "--html", "-"}, "<!DOCTYPE html>"},
+};
+
+class StandardOutputTest : public ExportFolder,
+                           public ::testing::WithParamInterface<StandardOutputCase> {};
+
+TEST_P(StandardOutputTest, WrittenThereAndNowhereElse) {
+    WriteLeague(FullLeague());
+    const TRun run = RunExport(GetParam().Arguments, Folder);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Out.rfind(GetParam().Starts, 0), 0u);
+    EXPECT_FALSE(Exists(Path("-")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, StandardOutputTest, ::testing::ValuesIn(ToStandardOutput),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ExportFolder, JsonOnStandardOutputIsTheDocument) {
+    WriteLeague(FullLeague());
+    const TRun run = RunExport({"--json", "-", "--title", "Week \"7\""}, Folder);
+    ASSERT_EQ(run.Status, 0);
+    std::string error;
+    const QJsonDocument json = ReadJson(run.Out, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(json.object()["title"].toString().toStdString(), "Week \"7\"");
+    EXPECT_EQ(json.object()["players"].toArray().size(), 15);
+    EXPECT_EQ(json.object()["ranking"].toArray().size(), 15);
+    const QJsonObject first = json.object()["players"].toArray()[0].toObject();
+    EXPECT_EQ(first["number"].toInt(), 1);
+    EXPECT_EQ(first["name"].toString().toStdString(), "Anna de Vries");
+    const QJsonArray games = first["games"].toArray();
+    ASSERT_EQ(games.size(), 14 * 6);
+    const QJsonObject game = games[3].toObject();
+    EXPECT_EQ(game["opponent"].toInt(), 2);
+    EXPECT_EQ(game["game"].toInt(), 4);
+    EXPECT_EQ(game["colour"].toString(), "black");
+    // FullLeague: code (p * 7 + o * 3 + g) % 3 of won, drawn, lost: 17 % 3 = 2, lost.
+    EXPECT_EQ(game["result"].toString(), "lost");
+    EXPECT_EQ(game["code"].toInt(), 0);
+}
+
+struct ModeCase {
+    const char* Name;
+    std::optional<mode_t> Existing; // the mode of the file replaced, if any
+    mode_t Umask;
+    mode_t Expected;
+};
+
+const ModeCase Modes[] = {
+    {"NewFileUmask022", std::nullopt, 022, 0644}, {"NewFileUmask002", std::nullopt, 002, 0664},
+    {"NewFileUmask077", std::nullopt, 077, 0600}, {"ReplacedKeepsItsMode", 0640, 022, 0640},
+    {"ReplacedReadableForAll", 0664, 077, 0664},
+};
+
+class ModeTest : public ExportFolder, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeTest, OutputsGetTheirMode) {
+    WriteLeague(FullLeague());
+    const std::vector<std::string> outputs = {"standen.html", "ranking.csv", "matrix.csv",
+                                              "standen.pdf", "standen.json"};
+    if (GetParam().Existing) {
+        for (const std::string& name : outputs) {
+            WriteFile(Path(name), "old");
+            ASSERT_EQ(::chmod(Path(name).c_str(), *GetParam().Existing), 0);
+        }
+    }
+    TCommand command;
+    command.Arguments = {ExportProgram(), "--html",      "standen.html", "--csv",       ".",
+                         "--pdf",         "standen.pdf", "--json",       "standen.json"};
+    command.Folder = Folder;
+    command.Umask = GetParam().Umask;
+    const TRun run = RunCommand(command);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    for (const std::string& name : outputs) {
+        EXPECT_EQ(ModeOf(Path(name)), GetParam().Expected) << name;
+        EXPECT_NE(ReadFile(Path(name)), "old") << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ModeTest, ::testing::ValuesIn(Modes),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+struct FailedOutputCase {
+    const char* Name;
+    std::vector<std::string> Arguments; // with "keep.html" among the outputs
+    const char* Remark;
+    bool Unprivileged = false;
+};
+
+const FailedOutputCase FailedOutputs[] = {
+    {"CsvFolderMissing", {"--html", "keep.html", "--csv", "nergens"}, "\"nergens/ranking.csv\""},
+    {"FileInMissingFolder", {"--html", "keep.html", "--json", "nergens/a.json"}, "nergens"},
+    {"OutputIsAFolder", {"--html", "keep.html", "--pdf", "map"}, "it is a folder"},
+    {"CsvFolderIsAFile", {"--html", "keep.html", "--csv", "keep.html"}, "keep.html"},
+    {"FolderNotWritable", {"--html", "keep.html", "--json", "dicht/a.json"}, "dicht", true},
+};
+
+class FailedOutputTest : public ExportFolder,
+                         public ::testing::WithParamInterface<FailedOutputCase> {};
+
+TEST_P(FailedOutputTest, StatusOneAndEveryFileAsItWas) {
+    if (GetParam().Unprivileged && !RunningAsRoot()) {
+        GTEST_SKIP() << "needs root to run the program as another user";
+    }
+    WriteLeague(FullLeague());
+    WriteFile(Path("keep.html"), "the page of last week");
+    ::chmod(Path("keep.html").c_str(), 0666);
+    std::filesystem::create_directory(Path("map"));
+    std::filesystem::create_directory(Path("dicht"));
+    ::chmod(Path("dicht").c_str(), 0555);
+    const auto before = FolderEntries(Folder);
+    TCommand command;
+    command.Arguments = {ExportProgram()};
+    command.Arguments.insert(command.Arguments.end(), GetParam().Arguments.begin(),
+                             GetParam().Arguments.end());
+    command.Folder = Folder;
+    command.Unprivileged = GetParam().Unprivileged;
+    const TRun run = RunCommand(command);
+    EXPECT_EQ(run.Status, 1);
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    EXPECT_NE(run.Err.find(GetParam().Remark), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadFile(Path("keep.html")), "the page of last week");
+    EXPECT_EQ(FolderEntries(Folder), before) << "a temporary file was left behind";
+    EXPECT_TRUE(FolderEntries(Path("map")).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, FailedOutputTest, ::testing::ValuesIn(FailedOutputs),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A page published through a link is replaced where the link leads; the link stays.
+TEST_F(ExportFolder, OutputThroughALinkReplacesItsFile) {
+    WriteLeague(FullLeague());
+    std::filesystem::create_directory(Path("www"));
+    WriteFile(Path("www/index.html"), "old");
+    std::filesystem::create_symlink("www/index.html", Path("standen.html"));
+    ASSERT_EQ(RunExport({"--html", "standen.html"}, Folder).Status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(Path("standen.html")));
+    EXPECT_EQ(ReadFile(Path("www/index.html")).rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_EQ(FolderEntries(Path("www")), std::vector<std::string>{"index.html"});
+}
+
+// A device in the place of an output is refused, not replaced.
+TEST_F(ExportFolder, OutputOverADeviceIsRefused) {
+    WriteLeague(FullLeague());
+    std::filesystem::create_symlink("/dev/null", Path("null.html"));
+    const TRun run = RunExport({"--html", "null.html"}, Folder);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Err.find("not a regular file"), std::string::npos) << run.Err;
+    struct stat info {};
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+} // namespace
+} // namespace exporttest

@@ -1,0 +1,114 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The PDF: two pages on the paper asked for, the ranking upright and the cross table in
+// landscape, both as text that poppler extracts again.
+#include "exportrun.h"
+#include "readback.h"
+#include "testleague.h"
+
+#include <sstream>
+
+namespace exporttest {
+namespace {
+
+struct PaperCase {
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string Portrait;  // pdfinfo's page size of page 1
+    std::string Landscape; // and of page 2
+};
+
+const PaperCase Papers[] = {
+    {"DefaultA4", {}, "595 x 842 pts (A4)", "842 x 595 pts (A4)"},
+    {"A4", {"--paper", "A4"}, "595 x 842 pts (A4)", "842 x 595 pts (A4)"},
+    {"Letter", {"--paper", "Letter"}, "612 x 792 pts (letter)", "792 x 612 pts (letter)"},
+};
+
+class PdfPaperTest : public ExportFolder, public ::testing::WithParamInterface<PaperCase> {};
+
+TEST_P(PdfPaperTest, RankingUprightCrossTableInLandscape) {
+    WriteLeague(FullLeague());
+    std::vector<std::string> arguments{"--pdf", "standen.pdf", "--title", "Speelweek 7"};
+    arguments.insert(arguments.end(), GetParam().Arguments.begin(), GetParam().Arguments.end());
+    const TRun run = RunExport(arguments, Folder);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(run.Err, "") << "nothing of Qt's on standard error";
+    const auto info = PdfInfo(Path("standen.pdf"));
+    EXPECT_EQ(info.at("Pages"), "2");
+    EXPECT_EQ(info.at("Page    1 size"), GetParam().Portrait);
+    EXPECT_EQ(info.at("Page    2 size"), GetParam().Landscape);
+    EXPECT_EQ(info.at("Title"), "Speelweek 7");
+}
+
+INSTANTIATE_TEST_SUITE_P(Papers, PdfPaperTest, ::testing::ValuesIn(Papers),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// The words of a text, split at blanks.
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+TEST_F(ExportFolder, PdfTextHoldsTheRankingAndTheCrossTable) {
+    TLeagueRecord record = AveragesLeague({"500", "1500", "3000", "0", "1500"});
+    SetName(record, 1, "Chloë <&\"> Ménard");
+    SetName(record, 2, "Frits € Visser");
+    WriteLeague(record);
+    const TRun run = RunExport({"--pdf", "standen.pdf"}, Folder);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+
+    const std::string ranking = PdfText(Path("standen.pdf"), 1);
+    EXPECT_NE(ranking.find("Competitiestand"), std::string::npos);
+    std::istringstream lines(ranking);
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(lines, line);) {
+        if (!Words(line).empty()) {
+            rows.push_back(Words(line));
+        }
+    }
+    // Title, "Ranglijst", the headings, then the places in the ranking window's order:
+    // players 3, 5, 2, 1, 4 (the two with 1500 tie; the sort puts 5 before 2).
+    ASSERT_EQ(rows.size(), 3u + 5u) << ranking;
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"Nr", "Naam", "Aant", "Wit", "Zwart", "Gew", "Rem",
+                                                 "Verl", "Ptn", "Gemiddeld"}));
+    EXPECT_EQ(rows[3], (std::vector<std::string>{"1", "Speler", "3", "1", "1", "0", "1", "0", "0",
+                                                 "3", "3000"}));
+    EXPECT_EQ(rows[5], (std::vector<std::string>{"3", "Frits", "€", "Visser", "2", "2", "0", "1",
+                                                 "0", "1", "3", "1500"}));
+    EXPECT_EQ(rows[6], (std::vector<std::string>{"4", "Chloë", "<&\">", "Ménard", "2", "2", "0",
+                                                 "0", "1", "1", "1", "500"}));
+
+    const std::string matrix = PdfText(Path("standen.pdf"), 2);
+    EXPECT_NE(matrix.find("Kruistabel"), std::string::npos);
+    std::vector<std::string> games;
+    for (int i = 0; i < 5; ++i) {
+        games.insert(games.end(), {"w", "w", "w", "z", "z", "z"});
+    }
+    // The heading over the games, and player 1's row: his own group, then his draw and
+    // loss with White against player 2 (the one-sided records of AveragesLeague).
+    const std::vector<std::string> first{"1", "Chloë", "<&\">", "Ménard", "X", "X", "X",
+                                         "X", "X",     "X",     "1",      "0", "1"};
+    bool haveGames = false;
+    bool haveFirst = false;
+    std::istringstream matrixLines(matrix);
+    for (std::string line; std::getline(matrixLines, line);) {
+        haveGames = haveGames || Words(line) == games;
+        haveFirst = haveFirst || Words(line) == first;
+    }
+    EXPECT_TRUE(haveGames) << matrix;
+    EXPECT_TRUE(haveFirst) << matrix;
+}
+
+TEST_F(ExportFolder, PdfOfAnEmptyLeagueHasItsTwoPages) {
+    WriteLeague(NewRecord());
+    const TRun run = RunExport({"--pdf", "leeg.pdf"}, Folder);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(PdfInfo(Path("leeg.pdf")).at("Pages"), "2");
+    EXPECT_NE(PdfText(Path("leeg.pdf"), 1).find("Nog geen uitslagen."), std::string::npos);
+}
+
+} // namespace
+} // namespace exporttest

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Building league records for the tests, and the scratch folder.
+#include "testleague.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <stdlib.h>
+
+namespace exporttest {
+
+using namespace qordeclar;
+
+namespace {
+
+std::u32string Utf32(const std::string& utf8) {
+    std::u32string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        }
+        out.push_back(c);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+// Wins, draws and losses that give each average text of the league tests.
+const std::map<std::string, std::array<int, 3>> RecordFor = {
+    {"3000", {1, 0, 0}}, {"2250", {3, 0, 1}}, {"2000", {2, 0, 1}}, {"1750", {2, 1, 1}},
+    {"1666", {1, 2, 0}}, {"1500", {1, 0, 1}}, {"1250", {1, 2, 1}}, {"1000", {0, 1, 0}},
+    {"750", {0, 3, 1}},  {"500", {0, 1, 1}},  {"250", {0, 1, 3}},  {"0", {0, 0, 1}},
+};
+
+} // namespace
+
+TLeagueRecord NewRecord() {
+    TLeague league; // the record velkor starts a new league with
+    return league.LeagueRecord;
+}
+
+void SetName(TLeagueRecord& record, int p, const std::string& utf8) {
+    record.SetName(p, UnicodeToWin1252(Utf32(utf8)));
+}
+
+void Play(TLeagueRecord& record, int p, int o, int g, ResultCode code) {
+    record.SetResult(p, o, g, code);
+    record.SetResult(o, p, MirrorGame(g), MirrorCode(code));
+}
+
+void GiveRecord(TLeagueRecord& record, int p, int won, int drawn, int lost) {
+    std::vector<ResultCode> codes(static_cast<std::size_t>(won), Won);
+    codes.insert(codes.end(), static_cast<std::size_t>(drawn), Drawn);
+    codes.insert(codes.end(), static_cast<std::size_t>(lost), Lost);
+    std::size_t next = 0;
+    for (int o = 1; o <= MaxPlayers && next < codes.size(); ++o) {
+        for (int g = 1; g <= GamesPerPair && o != p && next < codes.size(); ++g) {
+            record.SetResult(p, o, g, codes[next++]);
+        }
+    }
+}
+
+TLeagueRecord AveragesLeague(const std::vector<std::string>& averages) {
+    TLeagueRecord record = NewRecord();
+    for (int p = 1; p <= static_cast<int>(averages.size()); ++p) {
+        SetName(record, p, "Speler " + std::to_string(p));
+        const std::string& average = averages[static_cast<std::size_t>(p - 1)];
+        if (average.empty()) {
+            continue;
+        }
+        const auto& [won, drawn, lost] = RecordFor.at(average);
+        GiveRecord(record, p, won, drawn, lost);
+    }
+    return record;
+}
+
+TLeagueRecord FullLeague() {
+    static const char* const names[] = {
+        "Anna de Vries", "Chloë Bakker",  "José Smit",    "Frits € Visser", "Dirk <&\" Test",
+        "Ingrid Bos",    "Jan de Boer",   "Karel Dekker", "Lotte Meijer",   "Marc van Dijk",
+        "Nina Peters",   "Otto Hendriks", "Ömer Yilmaz",  "Petra Kok",      "Zoë Mulder"};
+    TLeagueRecord record = NewRecord();
+    for (int p = 1; p <= MaxPlayers; ++p) {
+        SetName(record, p, names[p - 1]);
+        for (int o = p + 1; o <= MaxPlayers; ++o) {
+            for (int g = 1; g <= GamesPerPair; ++g) {
+                const ResultCode codes[] = {Won, Drawn, Lost};
+                Play(record, p, o, g, codes[(p * 7 + o * 3 + g) % 3]);
+            }
+        }
+    }
+    return record;
+}
+
+std::string Bytes(const TLeagueRecord& record) {
+    return std::string(record.image().begin(), record.image().end());
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() !=
+           std::filesystem::file_type::not_found;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ExportFolder::SetUp() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velkor-export-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    Folder = pattern;
+    // Other users' runs of the program (the unprivileged cases) must reach the folder.
+    std::filesystem::permissions(Folder, std::filesystem::perms::all);
+}
+
+void ExportFolder::TearDown() {
+    std::error_code error;
+    // Folders a case made unwritable are opened again so that they can be removed.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder, error)) {
+        if (entry.is_directory(error) && !entry.is_symlink(error)) {
+            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, error);
+        }
+    }
+    std::filesystem::remove_all(Folder, error);
+}
+
+void ExportFolder::WriteLeague(const TLeagueRecord& record) {
+    WriteFile(Path("qordata.dat"), Bytes(record));
+}
+
+} // namespace exporttest

@@ -12,7 +12,7 @@
 find_program(VELKOR_GZIP gzip REQUIRED)
 
 # Every page under docs/man, one per program the package installs.
-set(velkor_manual_pages velkor.1 velkor-start.1)
+set(velkor_manual_pages velkor.1 velkor-start.1 velkor-export.1)
 
 set(velkor_compressed_docs)
 # Writes ${CMAKE_CURRENT_BINARY_DIR}/doc/NAME.gz from SOURCE and puts it in OUTPUT.

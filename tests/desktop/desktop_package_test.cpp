@@ -122,7 +122,7 @@ void DesktopPackageTest::bringsNoQtOfItsOwn() {
                               QDirIterator::Subdirectories);
     while (ownLibraries.hasNext()) {
         const QString file = ownLibraries.next();
-        QVERIFY2(file.endsWith("/velkor/velkor-export-pdf.so"), qPrintable(file));
+        QVERIFY2(file.endsWith("/velkor/modules/velkor-export-pdf.so"), qPrintable(file));
     }
     const ToolResult libraries = runTool("ldd", {root + "/usr/bin/velkor"});
     QCOMPARE(libraries.exitCode, 0);

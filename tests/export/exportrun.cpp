@@ -36,7 +36,8 @@ constexpr auto TimeLimit = std::chrono::seconds(60);
         ::umask(*command.Umask);
     }
     if (command.Unprivileged && RunningAsRoot()) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(leaguetest::Unprivileged) != 0 ||
+            ::setuid(leaguetest::Unprivileged) != 0) {
             ::_exit(126);
         }
     }
@@ -130,10 +131,6 @@ TRun RunExport(const std::vector<std::string>& arguments, const std::string& fol
 
 std::string ExportProgram() {
     return VELKOR_EXPORT_PROGRAM;
-}
-
-bool RunningAsRoot() {
-    return ::geteuid() == 0;
 }
 
 } // namespace exporttest

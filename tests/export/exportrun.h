@@ -2,6 +2,8 @@
 // Running velkor-export, and the tools that read its outputs back, as real processes.
 #pragma once
 
+#include "LeagueFolder.h"
+
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -21,7 +23,7 @@ struct TCommand {
     std::vector<std::string> Arguments; // the program first
     std::string Folder = ".";
     std::optional<mode_t> Umask;
-    bool Unprivileged = false; // run as nobody when the test runs as root
+    bool Unprivileged = false; // run as the shared tests' unprivileged user when root
 };
 
 // Runs the command to its end (killing it after a minute) and collects its output.
@@ -33,7 +35,6 @@ TRun RunExport(const std::vector<std::string>& arguments, const std::string& fol
 // The path of the built program.
 std::string ExportProgram();
 
-inline constexpr uid_t Nobody = 65534;
-bool RunningAsRoot();
+using leaguetest::RunningAsRoot;
 
 } // namespace exporttest

@@ -3,6 +3,7 @@
 // bytes velkor keeps, and a scratch folder per test to hold them and the outputs.
 #pragma once
 
+#include "LeagueFolder.h"
 #include "qordeclar.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ TLeagueRecord FullLeague();
 std::string Bytes(const TLeagueRecord& record);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
-bool Exists(const std::string& path);
+using leaguetest::Exists;
 // The names in `folder`, hidden ones included, in order.
 std::vector<std::string> FolderEntries(const std::string& folder);
 

@@ -51,5 +51,8 @@ int main(int argc, char** argv) {
 
     qordeclar::TLeague league;
     TStartup program = StartProgram(league);
+    if (program.HeldElsewhere) {
+        return 1;
+    }
     return program.Application->Run();
 }

@@ -142,7 +142,7 @@ int OpenOwnFolder(int parentFd, const char* name, mode_t mode) {
     }
     const int fd = fileio::OpenAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0) {
-        return -(errno == ELOOP ? EACCES : errno);
+        return -(errno == ELOOP || errno == ENOTDIR ? EACCES : errno);
     }
     struct stat status {};
     if (::fstat(fd, &status) != 0 || status.st_uid != ::geteuid()) {

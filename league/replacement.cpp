@@ -20,6 +20,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -511,6 +512,12 @@ int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data
             RaiseErrno(EIO);
         }
         if (!Holds(old, data, size)) {
+            // A file-size limit cuts an overwrite too: refuse before the first byte.
+            rlimit limit{};
+            if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                limit.rlim_cur < size) {
+                RaiseErrno(EFBIG);
+            }
             // The write in place may be cut off half-way: it never risks the only copy.
             if (NeedsBackup(old, data, size)) {
                 if (const int err = KeepBackupBesideTheName(*old, status); err != 0) {

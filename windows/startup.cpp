@@ -2,7 +2,9 @@
 // The start-time steps, in their order.
 #include "startup.h"
 
+#include "leaguefolder.h"
 #include "pictures.h"
+#include "qordeclar.h"
 #include "qorunit1.h"
 #include "qorunit2.h"
 #include "qorunit3.h"
@@ -11,6 +13,10 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QMetaObject>
+
+#include <cstdio>
+#include <string>
 
 // The pictures live in a static library, where nothing would pull them in unasked.
 // Once per process: the tests start the program many times in one. Outside the
@@ -29,6 +35,24 @@ void SetProgramIcon() {
     QApplication::setWindowIcon(PictureIcon(ReadPicture(QStringLiteral(":/icon.bmp"))));
 }
 
+// A save that could keep no backup has succeeded all the same: the box comes once the
+// command that saved is done, and never in an ending that has no one to answer it; the
+// message also goes to standard error at once.
+void TellBackupFailures(qordeclar::TLeague& league) {
+    league.BackupFailed = [](const std::string& message) {
+        std::fprintf(stderr, "velkor: %s.\n", message.c_str());
+        const QString text = QString::fromStdString(message);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [text] {
+                if (TApplication* application = TApplication::Instance()) {
+                    application->ShowError(text);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+}
+
 } // namespace
 
 TStartup StartProgram(qordeclar::TLeague& league) {
@@ -38,7 +62,15 @@ TStartup StartProgram(qordeclar::TLeague& league) {
     TStartup program;
     // Every other text of the program is Dutch.
     program.QtTexts = InstallQtTranslation(QStringLiteral("nl"));
+    // One velkor at a time per league: a second one says so and ends before it reads or
+    // writes the file, so that neither undoes the other's typing.
+    if (qordeclar::LockLeague(league) == qordeclar::ELeagueLock::HeldElsewhere) {
+        ShowStartError(QString::fromUtf8(qordeclar::LeagueHeldElsewhereMessage));
+        program.HeldElsewhere = true;
+        return program;
+    }
     program.Application = std::make_unique<TApplication>();
+    TellBackupFailures(league);
     program.Form1 = program.Application->CreateForm<TForm1>(league);
     program.Form2 = program.Application->CreateForm<TForm2>();
     program.Form3 = program.Application->CreateForm<TForm3>();

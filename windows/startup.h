@@ -36,11 +36,16 @@ struct TStartup {
     TForm1* Form1 = nullptr;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
+    // Another velkor holds this league: the user was told, and the program ends without
+    // windows (Application is null).
+    bool HeldElsewhere = false;
 };
 
 // Needs the QApplication. Loads the pictures, sets the program icon, puts Qt's own texts
 // into Dutch whatever the desktop's language (English when the translation is missing), makes the
 // application object and the windows: Form1 first, which makes it the main window, then
 // the hidden report windows Form2 and Form3, which Form1 is given. Nothing is shown yet:
-// Application->Run() shows the main window and runs the loop.
+// Application->Run() shows the main window and runs the loop. Before any of that, takes
+// the league's lock: where another velkor holds the league, shows the error box that
+// says so and returns with HeldElsewhere set and nothing else made.
 TStartup StartProgram(qordeclar::TLeague& league);

@@ -65,7 +65,9 @@ private:
             TypeIntoCell(form->StringGrid1, 1, 2, QStringLiteral("3"));
             Say(QStringLiteral("typed"));
         }
-        if (Typed) {
+        // A box before the league shows (a second velkor on a held league) takes its
+        // "press" too.
+        if (Typed || QApplication::activeModalWidget()) {
             ReadCommands();
         }
     }

@@ -20,8 +20,10 @@ TUpDown::TUpDown(QWidget* parent)
     Right_->setArrowType(Qt::RightArrow);
     Left_->setAccessibleName(QStringLiteral("Lager"));
     Right_->setAccessibleName(QStringLiteral("Hoger"));
-    connect(Left_, &QToolButton::clicked, this, [this] { Step(-1); });
-    connect(Right_, &QToolButton::clicked, this, [this] { Step(+1); });
+    // A step reads the field through the owner's hook and raises OnClick: it enters from
+    // Qt through the dispatch point, as every handler does.
+    connect(Left_, &QToolButton::clicked, this, [this] { Dispatch([this] { Step(-1); }); });
+    connect(Right_, &QToolButton::clicked, this, [this] { Dispatch([this] { Step(+1); }); });
 }
 
 void TUpDown::resizeEvent(QResizeEvent* event) {
@@ -74,7 +76,7 @@ bool TUpDown::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Associate_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            Step(key == Qt::Key_Up ? +1 : -1);
+            Dispatch([this, key] { Step(key == Qt::Key_Up ? +1 : -1); });
             return true;
         }
     }

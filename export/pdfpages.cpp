@@ -3,6 +3,8 @@
 // embedded by Qt, on Qt's offscreen platform so that no display is needed.
 #include "pdfdocument.h"
 
+#include "glyphtext.h"
+
 #include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
@@ -22,48 +24,68 @@ namespace {
 // Drawing in points: 72 device units to the inch.
 constexpr int PointsPerInch = 72;
 constexpr const char* FontFamily = "Liberation Sans";
-const QColor HeadingShade(235, 235, 235);
-const QColor OwnGroupShade(215, 215, 215);
+const QColor HeadingShade(225, 225, 225);
+const QColor OwnGroupShade(205, 205, 205);
 const QColor FrameColour(150, 150, 150);
+// Texts up to this length fit every cell they are put in: results, counts, headings.
+constexpr int ShortText = 4;
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
-QFont Font(qreal points, bool bold = false) {
+// One face throughout, headings set apart by their shade: every face used costs the
+// document an embedded copy of its font.
+QFont Font(qreal points) {
     QFont font(FontFamily);
     font.setPointSizeF(points);
-    font.setBold(bold);
     return font;
 }
 
-// One cell: a frame, an optional shade, and its text aligned and cut to the cell.
-void Cell(QPainter& painter, const QRectF& box, const QString& text, Qt::Alignment align,
-          const QColor& shade = Qt::transparent) {
+void Frame(QPainter& painter, const QRectF& box, const QColor& shade = Qt::transparent) {
     if (shade != Qt::transparent) {
         painter.fillRect(box, shade);
     }
     painter.setPen(QPen(FrameColour, 0.5));
     painter.drawRect(box);
-    painter.setPen(Qt::black);
-    const qreal pad = std::min<qreal>(3, box.width() / 8);
-    const QRectF inner = box.adjusted(pad, 0, -pad, 0);
-    const QString shown =
-        QFontMetricsF(painter.font()).elidedText(text, Qt::ElideRight, inner.width());
-    painter.drawText(inner, static_cast<int>(align | Qt::AlignVCenter), shown);
 }
 
-qreal TitleLine(QPainter& painter, const QRectF& page, const QString& title, qreal size) {
-    painter.setFont(Font(size, true));
+// A cell's text, aligned in the box and cut to it. Short texts go into `glyphs`, which
+// the page draws at once; longer ones (names) are laid out in the painter's font.
+void Write(QPainter& painter, TGlyphText& glyphs, const QRectF& box, const QString& text,
+           Qt::Alignment align) {
+    if (text.isEmpty()) {
+        return;
+    }
+    const qreal pad = std::min<qreal>(3, box.width() / 8);
+    const QRectF inner = box.adjusted(pad, 0, -pad, 0);
+    if (text.size() <= ShortText) {
+        const qreal width = glyphs.Width(text);
+        const qreal x = align & Qt::AlignRight     ? inner.right() - width
+                        : align & Qt::AlignHCenter ? inner.center().x() - width / 2
+                                                   : inner.left();
+        glyphs.Add(text, QPointF(x, inner.center().y() + (glyphs.Ascent() - glyphs.Descent()) / 2));
+        return;
+    }
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(painter.font());
+    painter.drawText(inner, static_cast<int>(align | Qt::AlignVCenter),
+                     metrics.elidedText(text, Qt::ElideRight, inner.width()));
+}
+
+qreal TitleLine(QPainter& painter, qreal left, qreal top, qreal width, const QString& title,
+                qreal size) {
+    painter.setFont(Font(size));
+    painter.setPen(Qt::black);
     const qreal height = QFontMetricsF(painter.font()).height();
-    painter.drawText(QRectF(page.left(), page.top(), page.width(), height),
+    painter.drawText(QRectF(left, top, width, height),
                      static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), title);
-    return page.top() + height * 1.6;
+    return top + height * 1.5;
 }
 
 void RankingPage(QPainter& painter, const QRectF& page, const TShownLeague& league) {
-    qreal y = TitleLine(painter, page, Text(league.Title), 18);
-    y = TitleLine(painter, QRectF(page.left(), y, page.width(), 0), "Ranglijst", 12);
+    qreal y = TitleLine(painter, page.left(), page.top(), page.width(), Text(league.Title), 18);
+    y = TitleLine(painter, page.left(), y, page.width(), "Ranglijst", 12);
     // Nr, Naam, eight figures and the average, as the ranking window's columns.
     const qreal widths[] = {26, 0, 36, 36, 40, 36, 36, 36, 36, 64};
     qreal fixed = 0;
@@ -71,17 +93,17 @@ void RankingPage(QPainter& painter, const QRectF& page, const TShownLeague& leag
         fixed += w;
     }
     const qreal nameWidth = std::min<qreal>(220, page.width() - fixed);
-    const qreal tableWidth = fixed + nameWidth;
     const qreal rowHeight = 17;
+    const QFont font = Font(10);
+    painter.setFont(font);
+    TGlyphText glyphs(font);
     auto row = [&](const std::vector<QString>& texts, bool heading) {
-        painter.setFont(Font(10, heading));
         qreal x = page.left();
         for (std::size_t c = 0; c < texts.size(); ++c) {
-            const qreal w = c == 1 ? nameWidth : widths[c];
-            Cell(painter, QRectF(x, y, w, rowHeight), texts[c],
-                 c == 1 ? Qt::AlignLeft : Qt::AlignRight,
-                 heading ? HeadingShade : QColor(Qt::transparent));
-            x += w;
+            const QRectF box(x, y, c == 1 ? nameWidth : widths[c], rowHeight);
+            Frame(painter, box, heading ? HeadingShade : QColor(Qt::transparent));
+            Write(painter, glyphs, box, texts[c], c == 1 ? Qt::AlignLeft : Qt::AlignRight);
+            x += box.width();
         }
         y += rowHeight;
     };
@@ -93,83 +115,119 @@ void RankingPage(QPainter& painter, const QRectF& page, const TShownLeague& leag
         }
         row(texts, false);
     }
+    painter.setPen(Qt::black);
+    glyphs.Draw(painter);
     if (league.Ranking.empty()) {
-        painter.setFont(Font(10));
-        painter.drawText(QRectF(page.left(), y + 6, tableWidth, rowHeight),
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(page.left(), y + 6, fixed + nameWidth, rowHeight),
                          static_cast<int>(Qt::AlignLeft), "Nog geen uitslagen.");
     }
 }
 
+// The cross table's sizes on the page, fitted to the number of players.
+struct TCrossLayout {
+    int Count;
+    qreal Top, RowHeight;
+    qreal Left, NrWidth, NameWidth, CellWidth, PointsWidth;
+    qreal CellsLeft() const { return Left + NrWidth + NameWidth; }
+    qreal GroupWidth() const { return CellWidth * qordeclar::GamesPerPair; }
+    qreal PointsLeft() const { return CellsLeft() + Count * GroupWidth(); }
+    qreal Right() const { return PointsLeft() + PointsWidth; }
+    qreal Bottom() const { return Top + (Count + 2) * RowHeight; }
+};
+
+// The lines of the table: thin between cells, heavy between the groups of six games.
+void CrossTableLines(QPainter& painter, const TCrossLayout& l) {
+    painter.setPen(QPen(FrameColour, 0.5));
+    painter.drawLine(QPointF(l.Left, l.Top), QPointF(l.Right(), l.Top));
+    painter.drawLine(QPointF(l.CellsLeft(), l.Top + l.RowHeight),
+                     QPointF(l.PointsLeft(), l.Top + l.RowHeight));
+    for (int r = 2; r <= l.Count + 2; ++r) {
+        const qreal y = l.Top + r * l.RowHeight;
+        painter.drawLine(QPointF(l.Left, y), QPointF(l.Right(), y));
+    }
+    for (qreal x : {l.Left, l.Left + l.NrWidth, l.Right()}) {
+        painter.drawLine(QPointF(x, l.Top), QPointF(x, l.Bottom()));
+    }
+    for (int c = 1; c < l.Count * qordeclar::GamesPerPair; ++c) {
+        if (c % qordeclar::GamesPerPair != 0) {
+            const qreal x = l.CellsLeft() + c * l.CellWidth;
+            painter.drawLine(QPointF(x, l.Top + l.RowHeight), QPointF(x, l.Bottom()));
+        }
+    }
+    painter.setPen(QPen(Qt::black, 1));
+    for (int i = 0; i <= l.Count; ++i) {
+        const qreal x = l.CellsLeft() + i * l.GroupWidth();
+        painter.drawLine(QPointF(x, l.Top), QPointF(x, l.Bottom()));
+    }
+}
+
 void CrossTablePage(QPainter& painter, const QRectF& page, const TShownLeague& league) {
-    qreal y = TitleLine(painter, page, Text(league.Title) + " \u2013 Kruistabel", 12);
+    const qreal top = TitleLine(painter, page.left(), page.top(), page.width(),
+                                Text(league.Title) + " \u2013 Kruistabel", 12);
     const int count = static_cast<int>(league.Players.size());
     if (count == 0) {
         painter.setFont(Font(10));
-        painter.drawText(QRectF(page.left(), y, page.width(), 20), static_cast<int>(Qt::AlignLeft),
-                         "Nog geen spelers.");
+        painter.drawText(QRectF(page.left(), top, page.width(), 20),
+                         static_cast<int>(Qt::AlignLeft), "Nog geen spelers.");
         return;
     }
-    const qreal nrWidth = 18;
-    const qreal pointsWidth = 26;
-    const qreal nameWidth = std::min<qreal>(110, page.width() / 6);
-    const qreal cellWidth = std::min<qreal>(14, (page.width() - nrWidth - nameWidth - pointsWidth) /
-                                                    (count * qordeclar::GamesPerPair));
-    const qreal rowHeight = std::min<qreal>(16, (page.bottom() - y) / (count + 2));
-    const qreal groupWidth = cellWidth * qordeclar::GamesPerPair;
-    const qreal fontSize = std::clamp<qreal>(cellWidth * 0.8, 5.5, 9);
-    const qreal nameSize = std::max<qreal>(fontSize, 7);
-    const qreal left = page.left();
-    const qreal cellsLeft = left + nrWidth + nameWidth;
-    const qreal pointsLeft = cellsLeft + count * groupWidth;
+    TCrossLayout l{count, top, 0, page.left(), 18, std::min<qreal>(110, page.width() / 6), 0, 26};
+    l.CellWidth = std::min<qreal>(14, (page.width() - l.NrWidth - l.NameWidth - l.PointsWidth) /
+                                          (count * qordeclar::GamesPerPair));
+    l.RowHeight = std::min<qreal>(16, (page.bottom() - top) / (count + 2));
+    const qreal cellSize = std::clamp<qreal>(l.CellWidth * 0.8, 5.5, 9);
+    const QFont cellFont = Font(cellSize);
+    const QFont nameFont = Font(std::max<qreal>(cellSize, 7));
+    TGlyphText glyphs(cellFont);
 
-    painter.setFont(Font(fontSize, true));
-    Cell(painter, QRectF(left, y, nrWidth, 2 * rowHeight), "Nr", Qt::AlignRight, HeadingShade);
-    Cell(painter, QRectF(left + nrWidth, y, nameWidth, 2 * rowHeight), "Naam", Qt::AlignLeft,
-         HeadingShade);
+    painter.fillRect(QRectF(l.Left, l.Top, l.Right() - l.Left, 2 * l.RowHeight), HeadingShade);
+    for (int r = 0; r < count; ++r) {
+        painter.fillRect(QRectF(l.CellsLeft() + r * l.GroupWidth(), l.Top + (r + 2) * l.RowHeight,
+                                l.GroupWidth(), l.RowHeight),
+                         OwnGroupShade);
+    }
+    CrossTableLines(painter, l);
+
+    painter.setFont(nameFont);
+    const qreal twoRows = 2 * l.RowHeight;
+    Write(painter, glyphs, QRectF(l.Left, l.Top, l.NrWidth, twoRows), "Nr", Qt::AlignRight);
+    Write(painter, glyphs, QRectF(l.Left + l.NrWidth, l.Top, l.NameWidth, twoRows), "Naam",
+          Qt::AlignLeft);
+    Write(painter, glyphs, QRectF(l.PointsLeft(), l.Top, l.PointsWidth, twoRows), "Ptn",
+          Qt::AlignRight);
+    painter.setFont(cellFont);
     for (int i = 0; i < count; ++i) {
         const TShownPlayer& opponent = league.Players[static_cast<std::size_t>(i)];
-        const qreal x = cellsLeft + i * groupWidth;
-        Cell(painter, QRectF(x, y, groupWidth, rowHeight),
-             QString::number(opponent.Number) + " " + Text(opponent.Name), Qt::AlignLeft,
-             HeadingShade);
+        const qreal x = l.CellsLeft() + i * l.GroupWidth();
+        Write(painter, glyphs, QRectF(x, l.Top, l.GroupWidth(), l.RowHeight),
+              QString::number(opponent.Number) + " " + Text(opponent.Name), Qt::AlignLeft);
         for (int g = 1; g <= qordeclar::GamesPerPair; ++g) {
-            Cell(painter, QRectF(x + (g - 1) * cellWidth, y + rowHeight, cellWidth, rowHeight),
-                 GameHeading(g), Qt::AlignHCenter, HeadingShade);
+            Write(painter, glyphs,
+                  QRectF(x + (g - 1) * l.CellWidth, l.Top + l.RowHeight, l.CellWidth, l.RowHeight),
+                  GameHeading(g), Qt::AlignHCenter);
         }
     }
-    Cell(painter, QRectF(pointsLeft, y, pointsWidth, 2 * rowHeight), "Ptn", Qt::AlignRight,
-         HeadingShade);
-    y += 2 * rowHeight;
-
+    painter.setFont(nameFont);
     for (int r = 0; r < count; ++r) {
         const TShownPlayer& player = league.Players[static_cast<std::size_t>(r)];
-        painter.setFont(Font(fontSize));
-        Cell(painter, QRectF(left, y, nrWidth, rowHeight), QString::number(player.Number),
-             Qt::AlignRight);
-        painter.setFont(Font(nameSize));
-        Cell(painter, QRectF(left + nrWidth, y, nameWidth, rowHeight), Text(player.Name),
-             Qt::AlignLeft);
-        painter.setFont(Font(fontSize));
+        const qreal y = l.Top + (r + 2) * l.RowHeight;
+        Write(painter, glyphs, QRectF(l.Left, y, l.NrWidth, l.RowHeight),
+              QString::number(player.Number), Qt::AlignRight);
+        Write(painter, glyphs, QRectF(l.Left + l.NrWidth, y, l.NameWidth, l.RowHeight),
+              Text(player.Name), Qt::AlignLeft);
         for (int i = 0; i < count; ++i) {
             for (int g = 1; g <= qordeclar::GamesPerPair; ++g) {
-                const QRectF box(cellsLeft + i * groupWidth + (g - 1) * cellWidth, y, cellWidth,
-                                 rowHeight);
-                Cell(painter, box, Text(MatrixCell(league, r, i, g)), Qt::AlignHCenter,
-                     i == r ? OwnGroupShade : Qt::transparent);
+                const QRectF box(l.CellsLeft() + i * l.GroupWidth() + (g - 1) * l.CellWidth, y,
+                                 l.CellWidth, l.RowHeight);
+                Write(painter, glyphs, box, Text(MatrixCell(league, r, i, g)), Qt::AlignHCenter);
             }
         }
-        painter.setFont(Font(fontSize, true));
-        Cell(painter, QRectF(pointsLeft, y, pointsWidth, rowHeight), Text(player.Points),
-             Qt::AlignRight);
-        y += rowHeight;
+        Write(painter, glyphs, QRectF(l.PointsLeft(), y, l.PointsWidth, l.RowHeight),
+              Text(player.Points), Qt::AlignRight);
     }
-    // The groups stand apart by a heavier line, as each opponent's six games belong together.
-    painter.setPen(QPen(Qt::black, 1));
-    const qreal top = y - (count + 2) * rowHeight;
-    for (int i = 0; i <= count; ++i) {
-        const qreal x = cellsLeft + i * groupWidth;
-        painter.drawLine(QPointF(x, top), QPointF(x, y));
-    }
+    painter.setPen(Qt::black);
+    glyphs.Draw(painter);
 }
 
 QRectF ContentArea(const QPdfWriter& writer) {

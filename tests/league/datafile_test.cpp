@@ -21,14 +21,6 @@ using leaguetest::WriteBytes;
 
 using DataFileTest = leaguetest::LeagueFolder;
 
-Bytes FirstStartBytes() {
-    Bytes bytes(392, 0);
-    for (int k = 0; k < 1350; ++k) {
-        bytes.insert(bytes.end(), {9, 0, 0, 0});
-    }
-    return bytes;
-}
-
 // Sets every byte of the name slots and the filler, leaving the codes as they are.
 void FillNameBytes(TLeagueRecord& record, std::uint8_t value) {
     std::fill_n(record.image().begin(), TLeagueRecord::ResultsOffset, value);
@@ -37,15 +29,15 @@ void FillNameBytes(TLeagueRecord& record, std::uint8_t value) {
 TEST_F(DataFileTest, FirstStartCreatesTheInitialisedFile) {
     TLeague league;
     OpenDataFile(league);
-    EXPECT_EQ(ReadBytes(DataFileName), FirstStartBytes());
+    EXPECT_EQ(ReadBytes(DataFileName), FirstStartImage());
     EXPECT_TRUE(league.DataFile.IsOpen());
     EXPECT_TRUE(league.HoldsLeague);
-    EXPECT_EQ(ImageBytes(league.LeagueRecord), FirstStartBytes());
+    EXPECT_EQ(ImageBytes(league.LeagueRecord), FirstStartImage());
     EXPECT_FALSE(league.HasUnsavedChanges());
     EXPECT_TRUE(TempFiles().empty());
 
     LoadRecord(league);
-    EXPECT_EQ(ImageBytes(league.LeagueRecord), FirstStartBytes());
+    EXPECT_EQ(ImageBytes(league.LeagueRecord), FirstStartImage());
     EXPECT_TRUE(league.DataFile.IsOpen());
 }
 
@@ -140,7 +132,7 @@ TEST_F(DataFileTest, ClearResultsKeepsEveryNameByteAndWritesNotPlayed) {
     LoadRecord(league);
     ClearResults(league);
 
-    Bytes expected = FirstStartBytes();
+    Bytes expected = FirstStartImage();
     std::copy_n(record.image().begin(), TLeagueRecord::ResultsOffset, expected.begin());
     EXPECT_EQ(ReadBytes(DataFileName), expected);
     EXPECT_EQ(ImageBytes(league.LeagueRecord), expected);
@@ -155,7 +147,7 @@ TEST_F(DataFileTest, InitialiseRecordZeroesOnlyTheLengthBytes) {
     LoadRecord(league);
     InitialiseRecord(league);
 
-    Bytes expected = FirstStartBytes();
+    Bytes expected = FirstStartImage();
     std::fill_n(expected.begin(), TLeagueRecord::ResultsOffset, 'n');
     for (int p = 0; p < MaxPlayers; ++p) {
         expected[p * TLeagueRecord::NameSlotSize] = 0;
@@ -174,7 +166,7 @@ TEST_F(DataFileTest, OpenWhileOpenSucceedsAndLeavesItOpen) {
     LoadRecord(league);
     OpenDataFile(league);
     EXPECT_TRUE(league.DataFile.IsOpen());
-    EXPECT_EQ(ReadBytes(DataFileName), FirstStartBytes());
+    EXPECT_EQ(ReadBytes(DataFileName), FirstStartImage());
 }
 
 TEST_F(DataFileTest, OpenOfAnExistingFileLeavesRecordAndFileAlone) {
@@ -259,7 +251,7 @@ TEST_F(DataFileTest, FirstStartThroughADanglingLinkCreatesTheTarget) {
     TLeague league;
     OpenDataFile(league);
     EXPECT_TRUE(std::filesystem::is_symlink(DataFileName));
-    EXPECT_EQ(ReadBytes("store/new.dat"), FirstStartBytes());
+    EXPECT_EQ(ReadBytes("store/new.dat"), FirstStartImage());
     EXPECT_TRUE(league.DataFile.IsOpen());
 }
 

@@ -83,14 +83,6 @@ QByteArray WithCode(QByteArray image, int p, int o, int g, ResultCode code) {
     return image;
 }
 
-QByteArray InitialisedImage() {
-    QByteArray image(392, '\0');
-    for (int k = 0; k < 1350; ++k) {
-        image.append(QByteArray("\x09\x00\x00\x00", 4));
-    }
-    return image;
-}
-
 // Bytes 1 to 31, 127, and every byte from 128 on, 25 to a name over players 1 to 6.
 QByteArray StrangeNames() {
     QByteArray bytes;
@@ -349,7 +341,7 @@ void BadFilesTest::damagedFile() {
         break;
     case After::LinkToNew:
         QVERIFY(IsLink(DataFile));
-        QCOMPARE(ReadFileBytes(c.NewFile), InitialisedImage());
+        QCOMPARE(ReadFileBytes(c.NewFile), FirstStartImageBytes());
         break;
     case After::Pipe: {
         struct stat status {};
@@ -363,7 +355,7 @@ void BadFilesTest::damagedFile() {
         break;
     case After::Created:
         QVERIFY(!IsLink(DataFile));
-        QCOMPARE(ReadFileBytes(DataFile), InitialisedImage());
+        QCOMPARE(ReadFileBytes(DataFile), FirstStartImageBytes());
         break;
     }
     // Nothing half-made stays behind: the folder holds what it held, plus a new league

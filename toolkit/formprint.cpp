@@ -17,9 +17,15 @@
 #include <QPdfWriter>
 #include <QPointer>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 const QWidget* WindowBeingPrinted = nullptr;
+
+// How long past a bound the print waits for libcups to give up by itself.
+constexpr int GraceMilliseconds = 1500;
 
 // The window's client area as the screen shows it, with what is hidden left out.
 QImage ClientImage(TForm& window) {
@@ -56,16 +62,43 @@ QByteArray PageDocument(const QImage& image, const TForm& window, const TPaper& 
 
 void PrintClientArea(TForm& window) {
     const TPrintWait wait;
-    TPrintService service(&TPrintWait::Idle);
-    if (!service.FindDefault()) {
+    // Shared with the threads that wait on it, which may outlive this print when the
+    // service hangs where libcups does not let go.
+    const auto service = std::make_shared<TPrintService>();
+    const auto overdue = [service] {
+        const bool overdue = service->Overdue(GraceMilliseconds);
+        if (overdue) {
+            service->Abandon();
+        }
+        return overdue;
+    };
+    struct TFound {
+        bool Default = false;
+        bool TakesJobs = false;
+        TPaper Paper;
+    };
+    const std::optional<TFound> found = RunWhileWaiting<TFound>(
+        [service] {
+            TFound found;
+            found.Default = service->FindDefault();
+            found.TakesJobs = found.Default && service->TakesJobs();
+            if (found.TakesJobs) {
+                found.Paper = service->Paper();
+            }
+            return found;
+        },
+        overdue);
+    if (!found || !found->Default) {
         throw EPrinter(NoDefaultPrinterMessage);
     }
-    if (!service.TakesJobs()) {
+    if (!found->TakesJobs) {
         throw EPrinter(PrinterNotValidMessage);
     }
-    const TPaper paper = service.Paper();
-    const QByteArray document = PageDocument(ClientImage(window), window, paper);
-    if (!service.Submit(document)) {
+    auto document =
+        std::make_shared<const QByteArray>(PageDocument(ClientImage(window), window, found->Paper));
+    const std::optional<bool> handedOver =
+        RunWhileWaiting<bool>([service, document] { return service->Submit(*document); }, overdue);
+    if (!handedOver || !*handedOver) {
         throw EPrinter(PrinterNotValidMessage);
     }
 }

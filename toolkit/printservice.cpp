@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The print service through libcups, opened at run time, on one connection with a timeout
 // callback: libcups calls it whenever 50 ms pass without an answer or without room to
-// write, and gives up the request when it returns 0.
+// write, and gives up the request when it returns 0. (libcups also waits up to a second
+// for a "100 Continue" before each request's body, without the callback.)
 #include "printservice.h"
 
 #include <QDateTime>
@@ -114,7 +115,8 @@ QMarginsF MarginsOf(const cups_size_t& size) {
 
 } // namespace
 
-TPrintService::TPrintService(std::function<void()> idle) : Idle_(std::move(idle)) {}
+TPrintService::TPrintService()
+    : WaitStart_(QDateTime::currentMSecsSinceEpoch()), WaitBound_(LookupMilliseconds) {}
 
 TPrintService::~TPrintService() {
     if (const TCups* cups = Cups()) {
@@ -128,11 +130,15 @@ TPrintService::~TPrintService() {
 }
 
 int TPrintService::Waiting(_http_s*, void* service) {
-    auto* self = static_cast<TPrintService*>(service);
-    if (self->Idle_) {
-        self->Idle_();
-    }
-    return QDateTime::currentMSecsSinceEpoch() - self->WaitStart_ < self->WaitBound_ ? 1 : 0;
+    return static_cast<const TPrintService*>(service)->Going() ? 1 : 0;
+}
+
+bool TPrintService::Going() const {
+    return !Abandoned_ && QDateTime::currentMSecsSinceEpoch() - WaitStart_ < WaitBound_;
+}
+
+bool TPrintService::Overdue(int grace) const {
+    return QDateTime::currentMSecsSinceEpoch() - WaitStart_ >= WaitBound_ + grace;
 }
 
 void TPrintService::StartWait(int milliseconds) {
@@ -210,24 +216,28 @@ bool TPrintService::Submit(const QByteArray& pdf) {
     // The destination's options (copies, orientation, paper, ... as the queue and the user
     // set them) go with the job, as the print commands of CUPS send them.
     StartWait(HandOverMilliseconds);
+    if (!Going()) {
+        return false;
+    }
     const int job = cups->CreateJob(Http_, Dest_->name, "", Dest_->num_options, Dest_->options);
     if (job == 0) {
         return false;
     }
     StartWait(HandOverMilliseconds);
-    if (cups->StartDocument(Http_, Dest_->name, job, "", CUPS_FORMAT_PDF, 1) !=
-        HTTP_STATUS_CONTINUE) {
+    if (!Going() || cups->StartDocument(Http_, Dest_->name, job, "", CUPS_FORMAT_PDF, 1) !=
+                        HTTP_STATUS_CONTINUE) {
         return false;
     }
     constexpr qsizetype Chunk = 32768;
     for (qsizetype at = 0; at < pdf.size(); at += Chunk) {
         StartWait(HandOverMilliseconds);
-        if (cups->WriteRequestData(Http_, pdf.constData() + at,
+        if (!Going() ||
+            cups->WriteRequestData(Http_, pdf.constData() + at,
                                    static_cast<size_t>(std::min(Chunk, pdf.size() - at))) !=
-            HTTP_STATUS_CONTINUE) {
+                HTTP_STATUS_CONTINUE) {
             return false;
         }
     }
     StartWait(HandOverMilliseconds);
-    return cups->FinishDocument(Http_, Dest_->name) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+    return Going() && cups->FinishDocument(Http_, Dest_->name) <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }

@@ -3,8 +3,9 @@
 // connection of its own on which every wait is bounded: finding the default destination
 // as CUPS resolves it for this user (the scheduler's default, or the user's choice in
 // ~/.cups/lpoptions, with the options set there), its current paper, and handing one PDF
-// document over as a job with those options. While a wait lasts, `idle` runs every
-// 50 ms, so that the windows can be kept painted.
+// document over as a job with those options. Each call blocks its thread until the
+// service answers or the bound has passed; the print procedure calls them on a thread of
+// their own (RunWhileWaiting in printwait.h), one at a time.
 //
 // libcups is opened at the first print rather than linked: linked, it would load some
 // twenty libraries (TLS, Kerberos, Avahi) before the first window shows.
@@ -14,7 +15,7 @@
 #include <QMarginsF>
 #include <QPageSize>
 
-#include <functional>
+#include <atomic>
 
 struct cups_dest_s;
 struct _http_s;
@@ -30,7 +31,7 @@ public:
     static constexpr int LookupMilliseconds = 5000;    // for the whole lookup
     static constexpr int HandOverMilliseconds = 30000; // for each step of the hand-over
 
-    explicit TPrintService(std::function<void()> idle);
+    TPrintService();
     ~TPrintService();
     TPrintService(const TPrintService&) = delete;
     TPrintService& operator=(const TPrintService&) = delete;
@@ -47,13 +48,22 @@ public:
     // refuses it or makes no progress within the bound.
     bool Submit(const QByteArray& pdf);
 
+    // Whether the current wait has gone on past its bound by `grace` milliseconds: libcups
+    // waits a little in some places without asking its callback, and a thread that cannot
+    // get out of such a wait is left to end alone (see Abandon).
+    bool Overdue(int grace) const;
+    // From now on every wait and every further step fails at once: no job is handed over
+    // after the print has been given up.
+    void Abandon() { Abandoned_ = true; }
+
 private:
     static int Waiting(_http_s* http, void* service);
     void StartWait(int milliseconds);
+    bool Going() const;
 
-    std::function<void()> Idle_;
     _http_s* Http_ = nullptr;
     cups_dest_s* Dest_ = nullptr;
-    qint64 WaitStart_ = 0;
-    int WaitBound_ = 0;
+    std::atomic<qint64> WaitStart_{0};
+    std::atomic<int> WaitBound_{0};
+    std::atomic<bool> Abandoned_{false};
 };

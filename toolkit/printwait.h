@@ -8,6 +8,13 @@
 
 #include <QObject>
 
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
 class TPrintWait : public QObject {
 public:
     TPrintWait();
@@ -17,7 +24,7 @@ public:
 
     // Whether a print is being handed over now.
     static bool Active();
-    // Handles the events that have come in, as a wait allows.
+    // Handles the events that have come in.
     static void Idle();
 
 protected:
@@ -25,3 +32,34 @@ protected:
 };
 
 inline constexpr const char* PrintingInProgressMessage = "Printing in progress";
+
+// Runs `work` on a thread of its own and handles the window events meanwhile, until it
+// is done or `overdue()` says the wait has gone on too long; returns its result, or none
+// when overdue. An overdue thread is left to end alone: `work` must own what it uses.
+// For the waits on the print service, which must not stop the windows from being painted.
+template <class Result, class Work, class Overdue>
+std::optional<Result> RunWhileWaiting(Work work, Overdue overdue) {
+    struct TShared {
+        std::mutex Lock;
+        std::optional<Result> Value;
+    };
+    auto shared = std::make_shared<TShared>();
+    std::thread([shared, work = std::move(work)]() mutable {
+        Result value = work();
+        const std::lock_guard<std::mutex> hold(shared->Lock);
+        shared->Value = std::move(value);
+    }).detach();
+    for (;;) {
+        {
+            const std::lock_guard<std::mutex> hold(shared->Lock);
+            if (shared->Value) {
+                return shared->Value;
+            }
+        }
+        if (overdue()) {
+            return std::nullopt;
+        }
+        TPrintWait::Idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}

@@ -44,6 +44,8 @@ public:
     QStringList SpooledDocuments() const;
     // The number of jobs the scheduler has taken, finished or not.
     int JobCount();
+    // The scheduler's process, for tests that stop and continue it (SIGSTOP, SIGCONT).
+    qint64 ProcessId() const { return Daemon_.processId(); }
 
 private:
     QString Path(const QString& name) const;

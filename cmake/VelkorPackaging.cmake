@@ -58,7 +58,8 @@ players, six games for every pair, three with White and three with Black.
 The organiser types the names and the results into a grid, one player at a
 time. velkor computes the standings (three points for a win, one for a draw,
 ranked by the average per game) and shows and prints the ranking and the cross
-table of all results on the default printer.
+table of all results on the default printer; velkor-export publishes them as a
+web page, CSV, PDF and JSON.
 
 The whole league is one file of 5,792 bytes in the league folder, ~/velkor
 from the desktop menu, which the organiser can back up or hand on. The user

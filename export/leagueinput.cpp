@@ -63,8 +63,10 @@ std::string Oddities(const TLeagueFileContent& content) {
     int oddCodes = 0;
     for (int p = 1; p <= MaxPlayers; ++p) {
         for (int o = 1; o <= MaxPlayers; ++o) {
-            // A player's games against himself are never read.
-            for (int g = 1; g <= GamesPerPair && o != p; ++g) {
+            if (o == p) {
+                continue; // a player's games against himself are never read
+            }
+            for (int g = 1; g <= GamesPerPair; ++g) {
                 const ResultCode code = content.LeagueRecord.Result(p, o, g);
                 oddCodes += !IsCounted(code) && code != NotPlayed;
             }

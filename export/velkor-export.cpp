@@ -2,6 +2,7 @@
 // velkor-export: publishes a velkor league as a web page, CSV files, a PDF document or
 // JSON. It reads the league file and never writes it, so it can run beside velkor, and
 // it needs no display.
+#include "filesizelimit.h"
 #include "leagueinput.h"
 #include "options.h"
 #include "outputs.h"
@@ -55,8 +56,10 @@ int main(int argc, char** argv) {
         std::cout << Program << " " << VELKOR_VERSION << "\n";
         return 0;
     }
-    // A closed pipe on standard output is reported as a failed write, not a silent death.
+    // A closed pipe on standard output, or a file size limit (ulimit -f) reached, is
+    // reported as a failed write, with the temporary file cleared away, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    qordeclar::IgnoreFileSizeSignal();
     try {
         return Export(options);
     } catch (const std::exception& error) {

@@ -35,6 +35,10 @@ constexpr auto TimeLimit = std::chrono::seconds(60);
     if (command.Umask) {
         ::umask(*command.Umask);
     }
+    if (command.FileSizeLimit) {
+        const rlimit limit{*command.FileSizeLimit, *command.FileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (command.Unprivileged && RunningAsRoot()) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(leaguetest::Unprivileged) != 0 ||
             ::setuid(leaguetest::Unprivileged) != 0) {

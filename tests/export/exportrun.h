@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct TCommand {
     std::vector<std::string> Arguments; // the program first
     std::string Folder = ".";
     std::optional<mode_t> Umask;
-    bool Unprivileged = false; // run as the shared tests' unprivileged user when root
+    std::optional<rlim_t> FileSizeLimit; // bytes, as `ulimit -f` sets it
+    bool Unprivileged = false;           // run as the shared tests' unprivileged user when root
 };
 
 // Runs the command to its end (killing it after a minute) and collects its output.

@@ -172,6 +172,26 @@ TEST_P(FailedOutputTest, StatusOneAndEveryFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(Outputs, FailedOutputTest, ::testing::ValuesIn(FailedOutputs),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A write that fails half-way, here at a file size limit, leaves the old files whole and
+// no temporary file behind.
+TEST_F(ExportFolder, FailedWriteLeavesTheOldFilesWhole) {
+    WriteLeague(FullLeague());
+    WriteFile(Path("standen.html"), "the page of last week");
+    WriteFile(Path("a.json"), "{}");
+    const auto before = FolderEntries(Folder);
+    TCommand command;
+    command.Arguments = {ExportProgram(), "--json", "a.json", "--html", "standen.html"};
+    command.Folder = Folder;
+    command.FileSizeLimit = 64 * 1024; // the page fits, the JSON document does not
+    const TRun run = RunCommand(command);
+    EXPECT_EQ(run.Status, 1);
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    EXPECT_NE(run.Err.find("\"a.json\""), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadFile(Path("standen.html")), "the page of last week");
+    EXPECT_EQ(ReadFile(Path("a.json")), "{}");
+    EXPECT_EQ(FolderEntries(Folder), before);
+}
+
 // A page published through a link is replaced where the link leads; the link stays.
 TEST_F(ExportFolder, OutputThroughALinkReplacesItsFile) {
     WriteLeague(FullLeague());

@@ -20,7 +20,7 @@ namespace qordeclar::backups {
 
 namespace {
 
-constexpr int MaxSuffix = 99; // backups of one second before giving up
+constexpr int MaxSuffix = 999; // backups of one second before giving up
 
 struct TParsed {
     std::string Name;
@@ -128,12 +128,6 @@ std::vector<std::string> NamesIn(int folderFd) {
     return names;
 }
 
-void Prune(int folderFd, long today) {
-    for (const std::string& name : BackupsToRemove(NamesIn(folderFd), today)) {
-        ::unlinkat(folderFd, name.c_str(), 0);
-    }
-}
-
 // Opens the folder `name` under `parentFd`, creating it with `mode` when it is not there;
 // refuses a link, and a folder of another user. Returns the descriptor or -errno.
 int OpenOwnFolder(int parentFd, const char* name, mode_t mode) {
@@ -165,10 +159,27 @@ mode_t FolderMode(mode_t fileMode) {
     return mode;
 }
 
-// Writes one backup file into `folderFd` under the first free name of `stamp`.
+// The suffix after the highest that a backup of `stamp` already has, so that a later
+// backup of the same second always sorts as the newer one.
+int NextSuffix(int folderFd, const TStamp& stamp) {
+    std::string stem = BackupName(stamp, 0);
+    stem.resize(stem.size() - std::string_view(".dat").size());
+    int next = 0;
+    for (const std::string& name : NamesIn(folderFd)) {
+        const auto parsed = Parse(name);
+        if (parsed && name.starts_with(stem)) {
+            next = std::max(next, parsed->Suffix == 0 ? 2 : parsed->Suffix + 1);
+        }
+    }
+    return next;
+}
+
+// Writes one backup file into `folderFd` under the next name of `stamp`; `written` gets
+// that name.
 int WriteBackup(int folderFd, const TStamp& stamp, const std::vector<std::uint8_t>& bytes,
-                const struct stat& league) {
-    for (int suffix = 0; suffix <= MaxSuffix; suffix == 0 ? suffix = 2 : ++suffix) {
+                const struct stat& league, std::string& written) {
+    for (int suffix = NextSuffix(folderFd, stamp); suffix <= MaxSuffix;
+         suffix == 0 ? suffix = 2 : ++suffix) {
         const std::string name = BackupName(stamp, suffix);
         int fd = fileio::OpenAt(folderFd, name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
@@ -198,6 +209,7 @@ int WriteBackup(int folderFd, const TStamp& stamp, const std::vector<std::uint8_
         if (Options().Sync) {
             fileio::Sync(folderFd);
         }
+        written = name;
         return 0;
     }
     return EEXIST;
@@ -205,8 +217,9 @@ int WriteBackup(int folderFd, const TStamp& stamp, const std::vector<std::uint8_
 
 int KeepIn(int folderFd, const std::vector<std::uint8_t>& bytes, const struct stat& league) {
     const TStamp now = Now();
-    const int err = WriteBackup(folderFd, now, bytes, league);
-    Prune(folderFd, Today(now));
+    std::string written;
+    const int err = WriteBackup(folderFd, now, bytes, league, written);
+    PruneBackups(folderFd, Today(now), written);
     return err;
 }
 
@@ -219,13 +232,14 @@ TOptions& Options() {
 
 std::string BackupName(const TStamp& s, int suffix) {
     char name[64];
-    std::snprintf(name, sizeof name, "qordata-%04d%02d%02d-%02d%02d%02d", s.Year, s.Month, s.Day,
-                  s.Hour, s.Minute, s.Second);
-    std::string text = name;
     if (suffix >= 2) {
-        text += "-" + std::to_string(suffix);
+        std::snprintf(name, sizeof name, "qordata-%04d%02d%02d-%02d%02d%02d-%d.dat", s.Year,
+                      s.Month, s.Day, s.Hour, s.Minute, s.Second, suffix);
+    } else {
+        std::snprintf(name, sizeof name, "qordata-%04d%02d%02d-%02d%02d%02d.dat", s.Year, s.Month,
+                      s.Day, s.Hour, s.Minute, s.Second);
     }
-    return text + ".dat";
+    return name;
 }
 
 long DaysFromCivil(int year, int month, int day) {
@@ -257,6 +271,14 @@ std::vector<std::string> BackupsToRemove(const std::vector<std::string>& names, 
         }
     }
     return removed;
+}
+
+void PruneBackups(int folderFd, long today, const std::string& kept) {
+    for (const std::string& name : BackupsToRemove(NamesIn(folderFd), today)) {
+        if (name != kept) {
+            ::unlinkat(folderFd, name.c_str(), 0);
+        }
+    }
 }
 
 int KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, const struct stat& league) {

@@ -42,6 +42,10 @@ long DaysFromCivil(int year, int month, int day);
 // each of the last KeptDays days. Names that are not backups are never removed.
 std::vector<std::string> BackupsToRemove(const std::vector<std::string>& names, long today);
 
+// Removes from the backup folder `folderFd` what BackupsToRemove names, but never `kept`,
+// the backup just written.
+void PruneBackups(int folderFd, long today, const std::string& kept = {});
+
 // Keeps `bytes`, what the league file `league` held, as a new backup in the folder
 // qordata-backups under `besideFd` (created when needed), with the league's owner,
 // group and mode, and prunes that folder. Returns 0, or the errno of what failed; a

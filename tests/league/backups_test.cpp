@@ -9,6 +9,7 @@
 #include "qordeclar.h"
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
@@ -228,6 +229,32 @@ TEST_F(BackupTest, TheNextSavePrunesWhatTheRuleDoesNotKeep) {
     LoadLeague(league, 1);
     league.LeagueRecord = SampleRecord(2);
     SaveRecord(league);
+    EXPECT_EQ(BackupNames().size(), backups::KeptNewest);
+}
+
+TEST_F(BackupTest, ABackupInASecondFullOfOthersIsTheNewestAndStays) {
+    // Forty backups in each of the last seconds, as quick saves leave them.
+    ASSERT_EQ(::mkdir(BackupFolder, 0700), 0);
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t t = now - 4; t <= now; ++t) {
+        std::tm local{};
+        ::localtime_r(&t, &local);
+        const backups::TStamp stamp{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                    local.tm_hour,        local.tm_min,     local.tm_sec};
+        for (int suffix = 0; suffix <= 40; suffix == 0 ? suffix = 2 : ++suffix) {
+            WriteBytes(std::string(BackupFolder) + "/" + backups::BackupName(stamp, suffix),
+                       Bytes(10, 1));
+        }
+    }
+    TLeague league;
+    LoadLeague(league, 1);
+    league.LeagueRecord = SampleRecord(2);
+    SaveRecord(league);
+    int holding = 0;
+    for (const std::string& name : BackupNames()) {
+        holding += ReadBytes(std::string(BackupFolder) + "/" + name) == ImageBytes(SampleRecord(1));
+    }
+    EXPECT_EQ(holding, 1);
     EXPECT_EQ(BackupNames().size(), backups::KeptNewest);
 }
 

@@ -1,14 +1,20 @@
-// A save killed at any moment leaves the whole old or the whole new league, and the
+// A save killed at any moment leaves the whole old or the whole new league, by rename
+// and in place (where a cut-off write leaves the old league whole in its backup), and the
 // temporary files of killed saves do not pile up.
 #include "LeagueFolder.h"
 #include "qordeclar.h"
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -18,8 +24,6 @@ using leaguetest::ImageBytes;
 using leaguetest::ReadBytes;
 using leaguetest::SampleRecord;
 using leaguetest::TempFiles;
-
-using CrashTest = leaguetest::LeagueFolder;
 
 constexpr int Kills = 300;
 
@@ -40,14 +44,48 @@ constexpr int Kills = 300;
     }
 }
 
-TEST_F(CrashTest, KilledSavesLeaveOneOfTheTwoImages) {
+// The newest backup's bytes: the file as it was before the last save that changed it.
+Bytes NewestBackup() {
+    std::vector<std::pair<std::pair<std::string, int>, std::string>> named;
+    if (!std::filesystem::is_directory(leaguetest::BackupFolder)) {
+        return {};
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(leaguetest::BackupFolder)) {
+        const std::string name = entry.path().filename().string();
+        // qordata-YYYYMMDD-HHMMSS[-N].dat: the stamp, then the suffix as a number.
+        const std::string stamp = name.substr(0, 23);
+        const int suffix = name.size() > 27 ? std::atoi(name.c_str() + 24) : 0;
+        named.push_back({{stamp, suffix}, entry.path().string()});
+    }
+    if (named.empty()) {
+        return {};
+    }
+    return ReadBytes(std::max_element(named.begin(), named.end())->second);
+}
+
+struct CrashCase {
+    const char* Name;
+    bool SecondLink; // a second hard link to the league: every save writes in place
+    int Kills;
+    friend void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class CrashTest : public leaguetest::LeagueFolder,
+                  public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(CrashTest, KilledSavesLeaveOneOfTheTwoImagesOrItsBackup) {
+    const CrashCase& c = GetParam();
     const Bytes first = ImageBytes(SampleRecord(1));
     const Bytes second = ImageBytes(SampleRecord(2));
+    if (c.SecondLink) {
+        leaguetest::WriteBytes(DataFileName, first);
+        std::filesystem::create_hard_link(DataFileName, "second");
+    }
     std::mt19937 random(20261218);
     std::uniform_int_distribution<long> delayNs(0, 4'000'000);
-    int seenFirst = 0, seenSecond = 0;
+    int seenFirst = 0, seenSecond = 0, torn = 0;
 
-    for (int kill = 0; kill < Kills; ++kill) {
+    for (int kill = 0; kill < c.Kills; ++kill) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
@@ -69,14 +107,23 @@ TEST_F(CrashTest, KilledSavesLeaveOneOfTheTwoImages) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child ended by itself";
 
         const Bytes stored = ReadBytes(DataFileName);
-        ASSERT_TRUE(stored == first || stored == second)
-            << "after kill " << kill << " the file holds " << stored.size() << " other bytes";
-        (stored == first ? seenFirst : seenSecond)++;
+        if (stored == first || stored == second) {
+            (stored == first ? seenFirst : seenSecond)++;
+        } else {
+            // Only a write in place can be cut off, and only after its backup.
+            ASSERT_TRUE(c.SecondLink)
+                << "after kill " << kill << " the file holds " << stored.size() << " other bytes";
+            const Bytes kept = NewestBackup();
+            ASSERT_TRUE(kept == first || kept == second)
+                << "after kill " << kill << " neither the file nor its newest backup is whole";
+            ++torn;
+        }
         // At most the killed child's own, which the next save clears away.
         ASSERT_LE(TempFiles().size(), 1u) << "after kill " << kill;
     }
     EXPECT_GT(seenFirst, 0);
     EXPECT_GT(seenSecond, 0);
+    std::cout << "[ killed  ] " << c.Kills << " saves, " << torn << " cut off in place\n";
 
     TLeague league;
     OpenDataFile(league);
@@ -84,5 +131,12 @@ TEST_F(CrashTest, KilledSavesLeaveOneOfTheTwoImages) {
     SaveRecord(league);
     EXPECT_TRUE(TempFiles().empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, CrashTest,
+                         ::testing::Values(CrashCase{"ByRename", false, 300},
+                                           CrashCase{"InPlace", true, 200}),
+                         [](const ::testing::TestParamInfo<CrashCase>& info) {
+                             return info.param.Name;
+                         });
 
 } // namespace

@@ -85,7 +85,10 @@ TEST_P(CrashTest, KilledSavesLeaveOneOfTheTwoImagesOrItsBackup) {
     std::uniform_int_distribution<long> delayNs(0, 4'000'000);
     int seenFirst = 0, seenSecond = 0, torn = 0;
 
-    for (int kill = 0; kill < c.Kills; ++kill) {
+    // scripts/crash runs the loop for longer.
+    const char* longer = std::getenv("VELKOR_CRASH_KILLS");
+    const int kills = longer != nullptr ? std::atoi(longer) : c.Kills;
+    for (int kill = 0; kill < kills; ++kill) {
         int ready[2];
         ASSERT_EQ(::pipe(ready), 0);
         const pid_t child = ::fork();
@@ -123,7 +126,7 @@ TEST_P(CrashTest, KilledSavesLeaveOneOfTheTwoImagesOrItsBackup) {
     }
     EXPECT_GT(seenFirst, 0);
     EXPECT_GT(seenSecond, 0);
-    std::cout << "[ killed  ] " << c.Kills << " saves, " << torn << " cut off in place\n";
+    std::cout << "[ killed  ] " << kills << " saves, " << torn << " cut off in place\n";
 
     TLeague league;
     OpenDataFile(league);

@@ -58,7 +58,14 @@ const TOptionRule Rules[] = {
      }},
     {"--pdf", true, [](TOptions& o, const std::string& v) { SetOnce(o.Pdf, "--pdf", v); }},
     {"--json", true, [](TOptions& o, const std::string& v) { SetOnce(o.Json, "--json", v); }},
-    {"--title", true, [](TOptions& o, const std::string& v) { o.Title = v; }},
+    {"--title", true,
+     [](TOptions& o, const std::string& v) {
+         // Every page and document has a title line; an empty one would leave a gap.
+         if (v.find_first_not_of(" \t") == std::string::npos) {
+             throw EUsageError("--title needs a text");
+         }
+         o.Title = v;
+     }},
     {"--separator", true,
      [](TOptions& o, const std::string& v) { o.Separator = SeparatorNamed(v); }},
     {"--paper", true, [](TOptions& o, const std::string& v) { o.Paper = PaperNamed(v); }},

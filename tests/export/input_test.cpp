@@ -186,6 +186,8 @@ const UsageCase WrongUsage[] = {
     {"TwiceToStandardOutput", {"--html", "-", "--json", "-"}, "same place"},
     {"CsvToStandardOutput", {"--csv", "-"}, "--csv"},
     {"ValueOnAFlag", {"--help=yes"}, "--help takes no value"},
+    {"EmptyTitle", {"--html", "a.html", "--title", " "}, "--title needs a text"},
+    {"EmptyFileName", {"--html="}, "--html needs a file name"},
 };
 
 class UsageTest : public ExportFolder, public ::testing::WithParamInterface<UsageCase> {};

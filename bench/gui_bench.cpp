@@ -2,7 +2,8 @@
 // one plain 16 by 7 table), and the latency of typing, the spinner and the commands.
 // Prints one table. Options: --runs N (start-ups of each program, default 30),
 // --keys N (keystrokes, default 3000), --steps N (spinner steps, default 1000),
-// --commands N (runs of each command, default 100).
+// --commands N (runs of each command, default 100); --league DIR writes the sample
+// league into DIR and ends.
 //
 // Start-up runs `velkor_frame` (velkor.cpp with first_frame.cpp linked in) and `floor`
 // from this program's folder, alternately, each in a folder holding a full league, from
@@ -116,6 +117,11 @@ int IntOption(int argc, char** argv, const char* name, int fallback) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietHandler);
+    // --league DIR: only writes the sample league there (for a profile of the start-up).
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--league") == 0)
+            return WriteSampleLeague(argv[i + 1]) ? 0 : 1;
+    }
     const int runs = IntOption(argc, argv, "--runs", 30);
     SessionOptions options;
     options.keystrokes = IntOption(argc, argv, "--keys", 3000);
@@ -150,23 +156,23 @@ int main(int argc, char** argv) {
                 std::string(28, '-').c_str(), std::string(8, '-').c_str(),
                 std::string(12, '-').c_str());
     if (!startup.error.empty()) {
-        PrintRow("start-up", "not measured", "", "", "<= 1.10");
+        PrintRow("start-up", "not measured", "", "", "<= 1.05");
         std::fprintf(stderr, "gui_bench: %s\n", startup.error.c_str());
     } else {
         const std::string runsText = Format("start-up ms (%.0f runs each)", runs);
         PrintRow(runsText.c_str(), Spread(startup.velkorMs, ""), Spread(startup.floorMs, ""),
-                 Format("%.2f", Median(startup.velkorMs) / Median(startup.floorMs)), "<= 1.10");
+                 Format("%.2f", Median(startup.velkorMs) / Median(startup.floorMs)), "<= 1.05");
         PrintRow("peak memory MiB", Spread(startup.velkorMiB, ""), Spread(startup.floorMiB, ""),
-                 Format("%.2f", Median(startup.velkorMiB) / Median(startup.floorMiB)), "<= 1.10");
+                 Format("%.2f", Median(startup.velkorMiB) / Median(startup.floorMiB)), "<= 1.05");
     }
     const struct {
         const char* name;
         const char* target;
         bool p99;
-    } targets[] = {{"keystroke", "< 0.3 ms", true},         {"keystroke (floor)", "", true},
-                   {"spinner step", "< 1.5 ms", true},      {"Berekenen", "< 20 ms", false},
-                   {"Printen ranglijst", "< 20 ms", false}, {"Printen matrix", "< 20 ms", false},
-                   {"Print (ranglijst)", "< 20 ms", false}};
+    } targets[] = {{"keystroke", "< 0.2 ms", true},      {"keystroke (floor)", "", true},
+                   {"spinner step", "< 0.5 ms", true},   {"matrix window frame", "< 5 ms", false},
+                   {"Berekenen", "< 20 ms", false},      {"Printen ranglijst", "< 20 ms", false},
+                   {"Printen matrix", "< 20 ms", false}, {"Print (ranglijst)", "< 20 ms", false}};
     for (const SessionFigure& figure : session) {
         const char* target = "";
         bool p99 = false;

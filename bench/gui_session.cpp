@@ -176,6 +176,27 @@ SessionFigure ReportCommand(const char* name, TBitBtn* command, TForm* report, T
     return figure;
 }
 
+// The matrix window shown from hidden until its last grid is painted: the first showing
+// of the process (fonts and pictures not yet loaded) and then warm ones.
+SessionFigure MatrixFrames(const TStartup& w, int count) {
+    SessionFigure figure{"matrix window frame", {}, "", {}};
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        const int before = Paints->Of(w.Form2->StringGrid2);
+        figure.milliseconds.push_back(
+            Timed([&w] { w.Form2->Show(); },
+                  [&w, before] { return PaintedSince(w.Form2->StringGrid2, before); }, &ok));
+        w.Form2->hide();
+        ok = Active(w.Form1) && ok;
+    }
+    if (!ok)
+        figure.note = "the matrix window did not paint";
+    else if (!figure.milliseconds.empty())
+        figure.note = "the first showing of the process: " +
+                      std::to_string(figure.milliseconds.front()).substr(0, 5) + " ms";
+    return figure;
+}
+
 SessionFigure Calculate(const TStartup& w, int count) {
     SessionFigure figure{"Berekenen", {}, "save, standings, ranking order", {}};
     bool ok = true;
@@ -224,11 +245,14 @@ std::vector<SessionFigure> MeasureSession(const SessionOptions& options, int (*j
         figures.push_back(
             {"session", {}, "not measured: the main window did not load the league", {}});
     } else {
+        // First, while the matrix window has never been shown.
+        const SessionFigure matrix = MatrixFrames(w, options.commandRuns);
         figures.push_back(Keystrokes(w, options.keystrokes));
         figures.back().floorMilliseconds = FloorKeystrokes(options.keystrokes).milliseconds;
         w.Form1->activateWindow();
         Active(w.Form1);
         figures.push_back(SpinnerSteps(w, options.spinnerSteps));
+        figures.push_back(matrix);
         figures.push_back(Calculate(w, options.commandRuns));
         figures.push_back(ReportCommand("Printen ranglijst", w.Form1->BitBtn2, w.Form3,
                                         w.Form3->BitBtn2, w.Form1, options.commandRuns));

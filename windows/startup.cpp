@@ -41,9 +41,13 @@ void SetProgramIcon() {
 void TellBackupFailures(qordeclar::TLeague& league) {
     league.BackupFailed = [](const std::string& message) {
         std::fprintf(stderr, "velkor: %s.\n", message.c_str());
+        QCoreApplication* qt = QCoreApplication::instance();
+        if (qt == nullptr) {
+            return;
+        }
         const QString text = QString::fromStdString(message);
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            qt,
             [text] {
                 if (TApplication* application = TApplication::Instance()) {
                     application->ShowError(text);

@@ -8,6 +8,7 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 #ifndef VELKOR_SOURCE_DIR
 #error "VELKOR_SOURCE_DIR"
@@ -92,8 +93,11 @@ TPage ReadPage(const std::string& html) {
 
 TTable ReadCsv(const std::string& path, char separator) {
     TCommand command;
-    command.Arguments = {"python3", std::string(VELKOR_SOURCE_DIR) + "/tests/export/readcsv.py",
-                         path, std::string(1, separator)};
+    // Debian's own interpreter where it is there: a python3 found first on the path may be
+    // a version manager's stand-in that takes ten times as long to start.
+    const char* python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    command.Arguments = {python, std::string(VELKOR_SOURCE_DIR) + "/tests/export/readcsv.py", path,
+                         std::string(1, separator)};
     const TRun run = RunCommand(command);
     EXPECT_EQ(run.Status, 0) << "the CSV reader refused " << path << ": " << run.Err;
     std::string error;

@@ -22,9 +22,9 @@ th.name,td.name{text-align:left}
 th[scope=row]{font-weight:normal}
 .sticky{position:sticky;background:#fff;z-index:1}
 thead .sticky{background:#eee}
-.nr{left:0;width:2.6em;min-width:2.6em;max-width:2.6em;box-sizing:border-box}
-.sticky.name{left:2.6em}
 .matrix th,.matrix td{padding:.15rem .25rem;min-width:1.1em;text-align:center}
+table .nr{left:0;width:2.6em;min-width:2.6em;max-width:2.6em;box-sizing:border-box}
+table .sticky.name{left:2.6em}
 .matrix .name{text-align:left}
 section{margin-bottom:1.5rem}
 .matrix .first{border-left:2px solid #555}

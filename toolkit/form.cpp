@@ -83,7 +83,6 @@ void TForm::PlaceCentred(const QMargins& frame) {
 
 void TForm::Show() {
     if (!ShownBefore_) {
-        winId(); // the platform window, which may know its frame already
         PlacedWithFrame_ = ExpectedFrame();
         PlaceCentred(PlacedWithFrame_);
         AwaitingFrame_ = true;

@@ -155,6 +155,7 @@ bool TStringGrid::CellAt(QPoint point, int* col, int* row) const {
 
 void TStringGrid::SetColor(const QColor& color) {
     Color_ = color;
+    StyleEditor();
     update();
 }
 
@@ -165,6 +166,7 @@ void TStringGrid::SetFixedColor(const QColor& color) {
 
 void TStringGrid::SetFontColor(const QColor& color) {
     FontColor_ = color;
+    StyleEditor();
     update();
 }
 
@@ -245,6 +247,7 @@ const QStaticText& TStringGrid::Shaped(const QString& text) {
 void TStringGrid::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
         Shapes_.clear();
+        StyleEditor();
     }
     QFrame::changeEvent(event);
 }
@@ -572,12 +575,8 @@ void TStringGrid::OpenEditor() {
         TSingleLineValidator::Install(Editor_);
         Editor_->installEventFilter(this);
         connect(Editor_, &QLineEdit::textEdited, this, [this] { EditorEdited(); });
+        StyleEditor();
     }
-    Editor_->setFont(font());
-    QPalette palette = Editor_->palette();
-    palette.setColor(QPalette::Base, Color_);
-    palette.setColor(QPalette::Text, FontColor_);
-    Editor_->setPalette(palette);
     EditCol_ = Col_;
     EditRow_ = Row_;
     Editor_->setGeometry(CellRect(Col_, Row_));
@@ -619,6 +618,19 @@ void TStringGrid::RaiseSetEditText(int col, int row) {
     }
     const QString text = Cell(col, row);
     Dispatch([this, col, row, text] { OnSetEditText(col, row, text); });
+}
+
+// The editor in the grid's font and colours; set when they change, not at every opening,
+// since a new palette or font makes the editor lay itself out again.
+void TStringGrid::StyleEditor() {
+    if (!Editor_) {
+        return;
+    }
+    Editor_->setFont(font());
+    QPalette palette = Editor_->palette();
+    palette.setColor(QPalette::Base, Color_);
+    palette.setColor(QPalette::Text, FontColor_);
+    Editor_->setPalette(palette);
 }
 
 bool TStringGrid::AtEditorEdge(const QKeyEvent* key) const {

@@ -120,6 +120,7 @@ private:
     bool EditorKey(QKeyEvent* key);
     bool AtEditorEdge(const QKeyEvent* key) const;
     void OpenEditor();
+    void StyleEditor();
     void CloseEditor();
     void EditorEdited();
     void RaiseSetEditText(int col, int row);

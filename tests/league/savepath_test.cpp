@@ -66,6 +66,12 @@ bool Have(const char* program) {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// Whether this machine gives a process a PID namespace of its own (a container may not).
+bool HavePidNamespaces() {
+    return Have("unshare") &&
+           std::system("unshare -pf --kill-child --mount-proc true >/dev/null 2>&1") == 0;
+}
+
 std::string LinkText(const std::string& path) {
     return fs::read_symlink(path).string();
 }
@@ -220,7 +226,9 @@ struct OddNode {
 };
 
 void MakeZeroDevice() {
-    ASSERT_EQ(::mknod("node", S_IFCHR | 0666, ::makedev(1, 5)), 0);
+    if (::mknod("node", S_IFCHR | 0666, ::makedev(1, 5)) != 0) {
+        GTEST_SKIP() << "this machine lets no device node be made here";
+    }
 }
 void MakePipe() {
     ASSERT_EQ(::mkfifo("node", 0666), 0);
@@ -252,6 +260,9 @@ TEST_P(OddNodeTest, IsNeitherLoadedNorReplacedNorWritten) {
         GTEST_SKIP() << "needs root to make a device node";
     }
     c.Make();
+    if (IsSkipped()) {
+        return;
+    }
     if (c.BehindLink) {
         fs::create_symlink("node", DataFileName);
     } else {
@@ -353,6 +364,9 @@ TEST_P(LeftOverTest, SaveRemovesOnlyUnlockedTemporaryFilesOfItsUser) {
         !RunningAsRoot()) {
         GTEST_SKIP() << "needs root for another user's file or a PID namespace";
     }
+    if (c.What == LeftOver::LockedInPidNamespace && !HavePidNamespaces()) {
+        GTEST_SKIP() << "this machine gives no PID namespace";
+    }
     WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
     pid_t holder = -1;
     switch (c.What) {
@@ -447,8 +461,8 @@ TEST_F(SavePathTest, TemporaryNameTakenInAdvanceDoesNotBlockTheSave) {
 constexpr int NamespaceSaves = 200; // by each of the two savers
 
 TEST_F(SavePathTest, SaversInPidNamespacesOfTheirOwnNeverSpoilEachOthersSave) {
-    if (!RunningAsRoot() || !Have("unshare")) {
-        GTEST_SKIP() << "needs root and unshare for PID namespaces";
+    if (!RunningAsRoot() || !HavePidNamespaces()) {
+        GTEST_SKIP() << "needs root and PID namespaces (unshare -pf)";
     }
     WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
     std::vector<Bytes> images;
@@ -554,8 +568,8 @@ TEST_P(KillPointTest, EveryStepLeavesAWholeImageAndNoReadableTemporaryFile) {
     if (Sanitized) {
         GTEST_SKIP() << "strace's injected kills do not mix with the sanitizers' own tracing";
     }
-    if (!Have("strace")) {
-        GTEST_SKIP() << "needs strace";
+    if (!Have("strace") || std::system("strace -qq -o /dev/null true 2>/dev/null") != 0) {
+        GTEST_SKIP() << "needs strace, and a machine that lets it trace";
     }
     const bool root = RunningAsRoot();
     const Bytes old = ImageBytes(SampleRecord(1));

@@ -120,8 +120,10 @@ TEST_P(SharedFolderTest, MembersSaveKeepsWhatTheFileIs) {
     WriteBytes(league, old);
     ASSERT_EQ(::chown(league.c_str(), Owner, ClubGroup), 0);
     ASSERT_EQ(::chmod(league.c_str(), c.FileMode), 0);
-    ASSERT_EQ(std::system(("setfacl -m u:4242:rw " + league).c_str()), 0);
-    ASSERT_EQ(std::system(("setfattr -n user.club -v Tavenor " + league).c_str()), 0);
+    if (std::system(("setfacl -m u:4242:rw " + league).c_str()) != 0 ||
+        std::system(("setfattr -n user.club -v Tavenor " + league).c_str()) != 0) {
+        GTEST_SKIP() << "the temporary folder's file system takes no ACL or user attribute";
+    }
     ASSERT_EQ(::chown("club", c.FolderOwner, ClubGroup), 0);
     ASSERT_EQ(::chmod("club", c.FolderMode), 0);
     const std::string before = WhatTheFileIs(league);
@@ -169,8 +171,10 @@ TEST_F(OwnersSaveTest, RenameKeepsAclAndAttributes) {
     WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
     ASSERT_EQ(::chown(DataFileName, Owner, ClubGroup), 0);
     ASSERT_EQ(::chmod(DataFileName, 0640), 0);
-    ASSERT_EQ(std::system("setfacl -m u:4242:rw,g:4243:r qordata.dat"), 0);
-    ASSERT_EQ(std::system("setfattr -n user.club -v Tavenor qordata.dat"), 0);
+    if (std::system("setfacl -m u:4242:rw,g:4243:r qordata.dat") != 0 ||
+        std::system("setfattr -n user.club -v Tavenor qordata.dat") != 0) {
+        GTEST_SKIP() << "the temporary folder's file system takes no ACL or user attribute";
+    }
     const std::string before = WhatTheFileIs(DataFileName);
     const int oldFile = ::open(DataFileName, O_RDONLY | O_CLOEXEC); // keeps its inode number
     const ino_t inode = InodeOf(DataFileName);

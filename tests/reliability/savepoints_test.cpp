@@ -39,6 +39,9 @@ public:
     FailingSave(Fault fault, const WorkFolder& folder) : Fault_(fault), Folder_(folder) {
         if (Fault_ == Fault::ReadOnlyFolder) {
             Folder_.SetWritable(false);
+            // The file itself may still be written in place, after a backup in the user's
+            // state folder: there is none to be had either, so the save must fail.
+            ::setenv("XDG_STATE_HOME", "/dev/null/state", 1);
         } else {
             // The new image cannot grow past 4,096 bytes: the write stops with EFBIG, and
             // the program, which ignores SIGXFSZ, reports it.
@@ -50,6 +53,7 @@ public:
     ~FailingSave() {
         if (Fault_ == Fault::ReadOnlyFolder) {
             Folder_.SetWritable(true);
+            ::unsetenv("XDG_STATE_HOME");
         } else {
             ::setrlimit(RLIMIT_FSIZE, &Previous_);
         }

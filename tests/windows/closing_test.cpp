@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <cstdlib>
+
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -172,10 +174,14 @@ void ClosingTest::failedSaveAtClosingKeepsWindowOpen() {
     TypeName(program, "Annelies");
     const QByteArray folder = program.Folder().toLocal8Bit();
     QVERIFY(chmod(folder.constData(), 0555) == 0);
+    // The file itself could be written in place after a backup in the user's state
+    // folder: with none to be had, the save fails.
+    setenv("XDG_STATE_HOME", "/dev/null/state", 1);
     const QByteArray before = program.FileBytes();
     TBoxAnswerer boxes(TBoxAnswerer::Press(QStringLiteral("Nee")));
     program.Form1->windowHandle()->close();
     chmod(folder.constData(), 0755);
+    unsetenv("XDG_STATE_HOME");
     QCOMPARE(boxes.Seen.size(), 2);
     QCOMPARE(boxes.Seen[0].Text, QStringLiteral("File access denied."));
     QCOMPARE(boxes.Seen[0].Title, program.Application->Title());

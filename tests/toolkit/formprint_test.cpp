@@ -276,6 +276,16 @@ void FormPrintTest::paperOfTheDefaultDestination() {
     if (queue != Queue) {
         QVERIFY2(Scheduler.AddQueue(queue), qPrintable(Scheduler.Error()));
     }
+    // A queue being changed may refuse a job for a moment: wait until it takes jobs again
+    // and the jobs before have gone through.
+    for (const QString& name : QStringList{Queue, queue}) {
+        QVERIFY2(Scheduler.Run("cupsenable", {name}) && Scheduler.Run("cupsaccept", {name}),
+                 qPrintable(Scheduler.Error()));
+        QString state;
+        QTRY_VERIFY_WITH_TIMEOUT(Scheduler.Run("lpstat", {"-p", name}, &state) &&
+                                     state.contains(QStringLiteral("idle")),
+                                 10000);
+    }
     if (!lpoptions.isEmpty()) {
         QVERIFY(QDir().mkpath(home + "/.cups"));
         QFile file(userOptions);

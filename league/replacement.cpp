@@ -383,13 +383,16 @@ bool MakeEqual(int tempFd, const TTarget& target) {
            (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
-// Whether the folder lets this user put a new file in the old one's place.
+// Whether the folder lets this user put a new file in the old one's place. A file with
+// no link left was replaced by another program after it was opened here: the name now
+// holds that program's file, which a rename replaces as well; writing in place would
+// change it under its readers.
 bool FolderTakesRename(const TTarget& target) {
     if (!target.Exists) {
         return true;
     }
     struct stat folder {};
-    if (target.Status.st_nlink != 1 ||
+    if (target.Status.st_nlink > 1 ||
         ::faccessat(target.FolderFd, ".", W_OK | X_OK, AT_EACCESS) != 0 ||
         ::fstat(target.FolderFd, &folder) != 0) {
         return false;

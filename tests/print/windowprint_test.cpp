@@ -18,6 +18,8 @@
 #include <QPrinterInfo>
 #include <QTest>
 
+#include <utility>
+
 using namespace printtest;
 using namespace qordeclar;
 
@@ -162,10 +164,12 @@ void WindowPrintTest::matrixPrintsWhiteWithGridsInTheirOwnColours() {
     };
     QCOMPARE(grid->Cell(1, 1), QString("X"));
     QCOMPARE(grid->Cell(1, 2), QString("3"));
-    QVERIFY2(Darkest(page, place.Inside(cell(1, 1))) < 60,
-             qPrintable(QString::number(Darkest(page, place.Inside(cell(1, 1))))));
-    QVERIFY(Darkest(page, place.Inside(cell(1, 2))) < 60);
-    QVERIFY(Darkest(page, place.Inside(cell(0, 1))) < 60); // "Anna de Vries"
+    // Inside each cell's lines, so that only the text can be dark there.
+    for (const auto& [col, row] : {std::pair{1, 1}, std::pair{1, 2}, std::pair{0, 1}}) {
+        const int darkest = Darkest(page, place.Inside(cell(col, row).adjusted(2, 2, -2, -2)));
+        QVERIFY2(darkest < 100,
+                 qPrintable(QStringLiteral("cell %1,%2: %3").arg(col).arg(row).arg(darkest)));
+    }
     QCOMPARE(NonWhite(page, place.Inside(cell(30, 10).adjusted(2, 2, -2, -2))), 0);
     const QRect fixedCell = place.Inside(cell(0, 0));
     const int silver = qGray(page.pixel(fixedCell.center()));

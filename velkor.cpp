@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program: its command line, the Qt application object, start-up (startup.h) and
 // the event loop. Started without arguments it works in the folder it was started in.
 #include "commandline.h"

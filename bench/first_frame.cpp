@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into the start-up benchmark's programs only (the floor and a copy of velkor
 // built from velkor.cpp), never into velkor itself: when the application object is
 // made, it starts watching for the first frame of a window that is painted after that

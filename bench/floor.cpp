@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the start-up benchmark: what Qt itself costs for a window like velkor's
 // main window. One plain window of the main window's client size, 348 by 344, holding
 // one plain table of 16 rows by 7 columns, and nothing else. Linked with first_frame.cpp,

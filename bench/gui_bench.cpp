@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GUI benchmark: velkor against the floor (a bare Qt window of the same size with
 // one plain 16 by 7 table), and the latency of typing, the spinner and the commands.
 // Prints one table. Options: --runs N (start-ups of each program, default 30),

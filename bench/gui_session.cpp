@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-process figures; see gui_session.h.
 #include "gui_session.h"
 

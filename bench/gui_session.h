@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-process figures of the GUI benchmark: velkor started by its own start-up
 // (StartProgram), on the offscreen platform, in a folder holding a full league, and driven
 // by real key and mouse events. Each figure is the time from the event until every

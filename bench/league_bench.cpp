@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the league data: reading a typed number, saving and loading the league, and
 // computing and ordering the standings of a full league.
 #include "Leagues.h"

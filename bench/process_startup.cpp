@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-process start-up of one run; see process_startup.h.
 #include "process_startup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole-process start-up of one program of the start-up benchmark: from just before it
 // is executed until it reports its first frame (see first_frame.cpp), and its peak
 // resident memory.

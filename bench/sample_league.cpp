@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The full league of the GUI benchmarks; see sample_league.h.
 #include "sample_league.h"
 

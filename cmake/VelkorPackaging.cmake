@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The documentation every installation carries, and the Debian package.
 #
 # Every installation gets the manual pages and the README, compressed as Debian wants

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # velkor_add_test(NAME SOURCES src... LIBS lib... [LABELS label...] [ENV VAR=value...]
 #                 [WRAPPER program args...])
 # Builds one test program and registers it with ctest; WRAPPER, when given, is the

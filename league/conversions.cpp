@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text conversions of numbers: TextToInt reads what the user typed into a cell,
 // IntToText and its padded forms write codes, counts and averages.
 #include "qordeclar.h"

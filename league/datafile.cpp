@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The six operations on "qordata.dat": open, load, save, close, and the two resets
 // of the record that save at once.
 #include "fileio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The plain file calls: open, close, read and write loops that retry interrupted calls
 // and carry on after partial transfers, raising the Windows-numbered error otherwise.
 #include "fileio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX file calls of the data file, with EINTR retried and failures raised as
 // EIOError, and the save that replaces the file. Internal to the league data; the
 // windows never see it.

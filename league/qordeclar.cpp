@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one state object of the league data, as start-up creates it.
 #include "qordeclar.h"
 

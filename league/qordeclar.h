@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The league data: the record of names and results as its 5,792-byte file image,
 // the text conversions, the data file "qordata.dat" and the standings with their
 // ranking order. Plain C++ and POSIX only, so that it builds and is tested without

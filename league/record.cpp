@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Access to the names and result codes inside the record's file image.
 #include "qordeclar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The crash-safe save. The new image goes into a temporary file beside the file it
 // replaces and takes its place by rename, so a full disk, a crash or a power cut never
 // leaves an empty or torn league behind. Where a rename would change what the file is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result scan: the texts of the main grid's data cells turned back into results,
 // each stored from both players' sides.
 #include "qordeclar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standings of every player and their order by average, best first.
 #include "qordeclar.h"
 

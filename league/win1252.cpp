@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names are stored as Windows-1252 bytes; the windows show Unicode. Both directions
 // are exact for every byte, so a name read from a file converts back unchanged.
 #include "qordeclar.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the button pictures and the program icon as 16-colour Windows bitmaps from the
 # pixel maps below. A button picture is 32 by 16: the normal image on the left, its
 # greyed copy on the right; olive, the colour of the lower-left pixel, is transparent.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: window ownership, the event loop, the dispatch point with its
 // error box, the question box and the program's own bookkeeping of window activation.
 #include "application.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: owns the program's windows, runs the event loop, is the one
 // dispatch point through which every event handler runs, shows the standard error box
 // and the question box, and decides when the main window counts as activated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bitmap buttons: the picture pair is split into the normal and the greyed image.
 #include "bitbtn.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TBitBtn: a push button with a 16 by 16 picture left of its caption and a greyed
 // picture for the disabled state. With the focus on it, Space, Enter and the keypad's
 // Enter press it.

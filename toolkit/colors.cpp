@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system colours, taken from the application's palette.
 #include "colors.h"
 

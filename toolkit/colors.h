@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The named colours the windows are designed in, as the windowing layer knows them.
 #pragma once
 

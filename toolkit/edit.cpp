@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Edit fields: QLineEdit's text limit lifted and the change event routed through the
 // dispatch point.
 #include "edit.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TEdit: a one-line edit field with a change event and no length limit. What the user
 // types or pastes is made one line (singleline.h); what the program sets is kept as is.
 #pragma once

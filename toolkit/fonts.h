@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fonts by design family name and pixel height, falling back to the nearest installed
 // families at the same height when the design family is missing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window base: design size, colour, non-modal showing with centring of the window
 // manager's frame at the first showing, closing as hiding, and the activation and close
 // events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing a report window on the default printer: the window turns white, loses its two
 // buttons, and its client area goes onto one page at its on-screen size in inches, placed
 // at the top-left corner of the printable area; then buttons and colour come back.

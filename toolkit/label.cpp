@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Labels: transparent, so they show the window's colour, and sized to their caption.
 #include "label.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TLabel: a caption on the window's own background, sized to fit its text.
 #pragma once
 

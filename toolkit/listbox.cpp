@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list box: its rows in a string list, its own row drawing (one fill, one line of
 // text, no icon, no eliding, the same on every platform style), one selected row, the
 // keys and the mouse, and what assistive tools are told when it changes.

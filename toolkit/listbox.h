@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A list of text rows drawn by itself the way an owner-drawn list with fixed rows draws
 // when it has no drawing handler of its own: every row the same height, its background
 // filled, its text on one line 2 pixels in from the left, vertically centred and

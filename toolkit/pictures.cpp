@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading, transparency and the icons of the program's pictures.
 #include "pictures.h"
 

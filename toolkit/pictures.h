@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's 16-colour pictures made ready for the screen: read as the BMPs they are,
 // the colour of a picture's lower-left pixel drawn transparent, and scaled screens given
 // sharp pixel copies.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The string grid: its cells in vectors, its own drawing (texts 2 pixels in, clipped, a
 // line after every cell, not greyed when disabled), the current cell and the selected
 // block, the keys and the mouse, and the in-place editor with the edit event raised on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TStringGrid: a grid of texts with one fixed column and one fixed row and in-place
 // editing of its data cells, drawn by itself: texts, widths and heights are plain
 // vectors and one paint handler draws the visible cells.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The up-down control: two arrow buttons, and the Up and Down keys in the bound field,
 // stepping a position that is written into the field before the click event.
 #include "updown.h"

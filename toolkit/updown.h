@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TUpDown: a pair of arrow buttons bound to an edit field that holds a position between
 // a minimum and a maximum.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: layout, activation and player view, closing, result and name entry,
 // the spinner and the commands.
 #include "qorunit1.h"

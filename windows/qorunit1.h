@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: one player at a time with every other player's results against
 // him, the name field, the player spinner and the five commands.
 //

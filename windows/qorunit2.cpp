@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player matrix window's layout, its filling from the league record and its two
 // buttons.
 #include "qorunit2.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player matrix window: the cross table of all results, one row per player and a
 // group of six game columns per opponent, players 1 to 8 in the upper grid and 9 to 15
 // in the lower one. The main window has it show each player's row; "Print" prints it,

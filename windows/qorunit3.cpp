@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ranking window's layout, its lists filled from the ranking table, and its two
 // buttons. Nothing here reads or resets the edit lines, so what the user types into
 // them stays for the whole run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ranking window: the standings as the last "Berekenen" left them, one column per
 // list, with an editable title line above and four free lines below; "Print" puts the
 // window on the default printer, "Terug" hides it.

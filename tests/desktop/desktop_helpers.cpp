@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the installation and package tests; see desktop_helpers.h.
 #include "desktop_helpers.h"
 

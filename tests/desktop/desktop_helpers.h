@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers of the installation and package tests: running the project's tools and the
 // installed program, and what a first start leaves behind.
 #pragma once

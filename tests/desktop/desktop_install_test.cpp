@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Installation: `cmake --install` into a scratch root puts the program, its launcher,
 // the desktop entry, the icons and the AppStream metadata where the desktop finds them,
 // the entry and the metadata pass Debian's validators, and the launcher starts velkor in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian package: `cpack -G DEB` builds velkor_<version>_<arch>.deb with its real
 // dependencies, lintian finds no error or warning in it, it carries a manual page for
 // every program, the copyright file and the changelog that Debian asks for, and the

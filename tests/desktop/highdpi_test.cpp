@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on a screen scaled by 2 (QT_SCALE_FACTOR=2, set by the test's registration):
 // every window keeps its layout in logical pixels and so scales evenly, the button
 // pictures are drawn with every pixel doubled rather than smoothed, and a printed report

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: arbitrary bytes as "qordata.dat", taken through open, load, save and
 // close. A file of a whole record or more comes back as its first 5,792 bytes; a
 // shorter one is refused with "Read beyond end of file" and left as it was. Names come

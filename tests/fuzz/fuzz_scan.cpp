@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the result scan over arbitrary cell texts for an arbitrary selected
 // player, then the standings. After the scan every cell whose text is empty, one blank
 // or a number 0, 1 or 3 agrees with both entries of its pair, every other entry is as

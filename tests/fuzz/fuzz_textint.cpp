@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: TextToInt over arbitrary bytes against a plain reading of the integer
 // syntax written here on its own, and the IntToText conversions read back.
 #include "qordeclar.h"

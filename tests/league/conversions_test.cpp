@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The number texts and the code page of names.
 #include "qordeclar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at any moment leaves the whole old or the whole new league, by rename
 // and in place (where a cut-off write leaves the old league whole in its backup), and the
 // temporary files of killed saves do not pile up.

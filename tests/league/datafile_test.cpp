@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data file in ordinary use: first start, byte-for-byte load and save, odd file
 // sizes, the two resets, links, permission bits and leftovers of killed saves.
 #include "LeagueFolder.h"

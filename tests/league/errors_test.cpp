@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The codes and messages of file errors: POSIX errno values become the Windows numbers
 // the messages are keyed by, never their own numbers.
 #include "qordeclar.h"

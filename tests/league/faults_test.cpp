@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every failure of the data file, caused for real: a read-only file, a folder that
 // cannot be written, a folder in the file's place, a full disk, no descriptors left and
 // a file that a running program holds. Each must report its code and message and leave

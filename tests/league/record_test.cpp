@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record as its file image: where names and codes lie, and how names are stored.
 #include "LeagueFolder.h"
 #include "qordeclar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The standings of each player and the order of the ranking, ties included.
 #include "qordeclar.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both report windows printed from the running program on a private CUPS scheduler: the
 // page holds the window's white image at its on-screen size, without buttons, selection
 // or greyed grids, with what the user typed; the windows come back in their colours.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and strange data files loaded through the program: each gives a clear error
 // box or the league shown, never a crash or a hang, and closing the program never
 // destroys what the file held: a file it could not read is still there byte for byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two copies of the program in one folder: two processes load and save different
 // leagues in turn, and the file is always one whole league, never a torn mix of both.
 #include "LeagueFolder.h"

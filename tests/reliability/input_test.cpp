@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Long and strange input: a 1 MiB paste into a grid cell and into the name field, every
 // byte value typed as a name, thousands of keystrokes in a row. Nothing crashes or
 // hangs, the name is stored cut to 25 characters, and the results agree with the grid.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every save point under a save that really fails: a folder that cannot be written, or
 // a full disk. Each shows the error box, stops the command at the save, keeps what was
 // typed in memory and on screen, leaves the file as it was, and the next save, once

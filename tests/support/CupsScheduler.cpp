@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The private scheduler: configuration files, start and stop, and the CUPS tools run
 // against it.
 #include "CupsScheduler.h"

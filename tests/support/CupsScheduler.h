@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A private CUPS scheduler for the print tests: its own configuration, spool, cache,
 // state and logs in a temporary folder, listening on a Unix socket there, with raw
 // queues that keep every submitted document in the spool folder. Nothing of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mouse and key input for the main window, and the sample league.
 #include "Driving.h"
 

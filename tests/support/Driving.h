@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driving the main window with real mouse and key events, and the league images the
 // reliability tests start from.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Temporary working folders and file helpers for the league tests.
 #include "LeagueFolder.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The league tests' face of the test support: a fresh temporary working folder per
 // test (TemporaryFolder.h), since the league file lives in the working directory, and
 // small helpers for the bytes and the faults of that file.

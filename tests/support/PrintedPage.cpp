@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the poppler tools on a spooled document and parses what they print.
 #include "PrintedPage.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the print tests read from a spooled document: its pages and page size
 // (pdfinfo), the pictures drawn on it with their resolution (pdfimages), and the page
 // rendered to an image (pdftoppm) with the place of a printed window on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every league test program runs in a scratch working folder of its own, so that not
 // even a test meant to stay in memory could reach a real "qordata.dat".
 #include "TemporaryFolder.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dropping to the unprivileged user in a child process.
 #include "Unprivileged.h"
 

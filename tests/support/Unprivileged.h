@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a test program as an unprivileged user when it was started as root, so that
 // the permission bits it relies on (a folder that cannot be written, a read-only file)
 // bind it as they bind a club's user. CI runs the tests as root.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt face of the temporary working folder and of whole files.
 #include "WorkFolder.h"
 #include "Leagues.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The temporary working folder (TemporaryFolder.h) and whole files (WholeFile.h) as
 // the Qt tests use them, with QString paths and QByteArray contents.
 #pragma once

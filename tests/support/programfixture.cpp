@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program fixture: start-up in a temporary folder, real input, and the league
 // images the tests start from.
 #include "programfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program fixture: the program as main starts it, in a fresh temporary working
 // folder or one the test prepared (one league, the application object and the three
 // windows), helpers that drive it by real key and mouse events, and the leagues the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The report print procedure against a private CUPS scheduler: one page per click with
 // the window's white image at its on-screen size, placed at the printable area's
 // top-left corner; the buttons and the colour come back; a missing or refusing printer

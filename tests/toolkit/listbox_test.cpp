@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list box's rows: fixed 15-pixel rows drawn the default way (background filled,
 // text on one line 2 pixels from the left edge, vertically centred, clipped, "&" as
 // itself), no border, one selected row at a time, and right alignment only for a

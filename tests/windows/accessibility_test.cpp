@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive technology learns of the windows: every control's caption, hint or
 // role, the text of each grid cell with its role, headers, place and state, the rows of
 // the ranking lists, and the events the grids send, only while a tool listens.

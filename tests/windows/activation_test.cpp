@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When the main window counts as activated: back from a report window (by "Terug", the
 // close box or a click into the main window) it reloads and shows player 1; back from
 // another application or from a message box it does not. With the mends: what was typed

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ending the program and clearing the season: the close box saves once and ends even
 // with a report window open, "Bewaar + stop" saves once without the close event, a save
 // that fails at closing keeps the window open, and "Wis alle uitslagen" asks first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Result and name entry by real keys and clicks: the result scan's table of texts, the
 // grid's editing rules and its edit event, the name field and the spinner.
 #include "programfixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player matrix window: its layout, the cross table that every player view writes
 // into it (every cell of both grids against a record holding every code), when it is
 // filled (by the spinner, by an activation and by "Wis alle uitslagen", not by typing

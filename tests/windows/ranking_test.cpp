@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ranking window: its layout and tab order, the fill by "Printen ranglijst" from the
 // ranking the last "Berekenen" left, showing in place and bringing it to the front, and
 // the free lines that keep what the user typed for the whole run.

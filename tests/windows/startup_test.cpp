@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up and the main window's layout: the first start without a data file, the
 // components' places, texts, colours, cursors and tab order, the application title and
 // the error box's text rule.

@@ -132,7 +132,11 @@ QDBusMessage AtSpiTest::Ask(const TObject& object, const QString& interface, con
         QDBusMessage::createMethodCall(object.Service, object.Path, interface, method);
     message.setArguments(arguments);
     QDBusPendingCall call = Bus->asyncCall(message, 10000);
-    QTest::qWaitFor([&call] { return call.isFinished(); }, 12000);
+    // The call's own timeout is the shorter one; this bound only keeps a wedged bus
+    // from holding the test.
+    if (!QTest::qWaitFor([&call] { return call.isFinished(); }, 12000)) {
+        return message.createErrorReply(QDBusError::Timeout, QStringLiteral("no answer"));
+    }
     return call.reply();
 }
 

@@ -2,13 +2,13 @@
 // Building league records for the tests, and the scratch folder.
 #include "testleague.h"
 
+#include "Leagues.h"
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
-#include <stdlib.h>
 
 namespace exporttest {
 
@@ -41,8 +41,7 @@ const std::map<std::string, std::array<int, 3>> RecordFor = {
 } // namespace
 
 TLeagueRecord NewRecord() {
-    TLeague league; // the record velkor starts a new league with
-    return league.LeagueRecord;
+    return NothingPlayed();
 }
 
 void SetName(TLeagueRecord& record, int p, const std::string& utf8) {
@@ -50,8 +49,7 @@ void SetName(TLeagueRecord& record, int p, const std::string& utf8) {
 }
 
 void Play(TLeagueRecord& record, int p, int o, int g, ResultCode code) {
-    record.SetResult(p, o, g, code);
-    record.SetResult(o, p, MirrorGame(g), MirrorCode(code));
+    Store(record, {p, o, g, code});
 }
 
 void GiveRecord(TLeagueRecord& record, int p, int won, int drawn, int lost) {
@@ -103,18 +101,14 @@ std::string Bytes(const TLeagueRecord& record) {
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
+    if (!WriteWholeFile(path, TBytes(bytes.begin(), bytes.end()))) {
         throw std::runtime_error("cannot write " + path);
     }
 }
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    const std::optional<TBytes> content = ReadWholeFile(path);
+    return content ? std::string(content->begin(), content->end()) : std::string();
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
@@ -127,24 +121,16 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
 }
 
 void ExportFolder::SetUp() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velkor-export-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    Folder = pattern;
+    Scratch = std::make_unique<TTemporaryFolder>("velkor-export-test");
+    ASSERT_TRUE(Scratch->Valid());
+    Folder = Scratch->Path();
     // Other users' runs of the program (the unprivileged cases) must reach the folder.
     std::filesystem::permissions(Folder, std::filesystem::perms::all);
 }
 
+// The folder goes with everything in it, folders a case made unwritable included.
 void ExportFolder::TearDown() {
-    std::error_code error;
-    // Folders a case made unwritable are opened again so that they can be removed.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(Folder, error)) {
-        if (entry.is_directory(error) && !entry.is_symlink(error)) {
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, error);
-        }
-    }
-    std::filesystem::remove_all(Folder, error);
+    Scratch.reset();
 }
 
 void ExportFolder::WriteLeague(const TLeagueRecord& record) {

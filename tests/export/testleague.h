@@ -4,9 +4,11 @@
 #pragma once
 
 #include "LeagueFolder.h"
+#include "TemporaryFolder.h"
 #include "qordeclar.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,9 @@ protected:
     void WriteLeague(const TLeagueRecord& record);
 
     std::string Folder;
+
+private:
+    std::unique_ptr<TTemporaryFolder> Scratch;
 };
 
 } // namespace exporttest

@@ -4,6 +4,11 @@
 
 using namespace qordeclar;
 
+void Store(TLeagueRecord& record, const TGame& game) {
+    record.SetResult(game.Player, game.Opponent, game.Game, game.Code);
+    record.SetResult(game.Opponent, game.Player, MirrorGame(game.Game), MirrorCode(game.Code));
+}
+
 TLeagueRecord NothingPlayed() {
     TLeagueRecord record;
     for (int p = 1; p <= MaxPlayers; ++p) {
@@ -22,8 +27,7 @@ TLeagueRecord LeagueOf(const std::vector<std::string>& names, const std::vector<
         record.SetName(static_cast<int>(i) + 1, names[i]);
     }
     for (const TGame& game : games) {
-        record.SetResult(game.Player, game.Opponent, game.Game, game.Code);
-        record.SetResult(game.Opponent, game.Player, MirrorGame(game.Game), MirrorCode(game.Code));
+        Store(record, game);
     }
     return record;
 }

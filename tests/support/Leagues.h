@@ -19,6 +19,9 @@ struct TGame {
     qordeclar::ResultCode Code;
 };
 
+// Stores `game` and its mirror, as the program stores a typed result.
+void Store(qordeclar::TLeagueRecord& record, const TGame& game);
+
 // Fifteen empty names and every result not played.
 qordeclar::TLeagueRecord NothingPlayed();
 

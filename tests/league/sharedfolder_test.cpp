@@ -197,33 +197,13 @@ TEST_F(OwnersSaveTest, RenameKeepsAclAndAttributes) {
 // Runs `body` in a child with a mount namespace of its own; its report, or "skip: ..."
 // where the machine gives none.
 std::string InMountNamespace(const std::function<std::string()>& body) {
-    int report[2];
-    if (::pipe(report) != 0) {
-        return "child failed: pipe";
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(report[0]);
-        std::string text;
+    return leaguetest::RunForked([&body]() -> std::string {
         if (::unshare(CLONE_NEWNS) != 0 ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            text = "skip: no mount namespace";
-        } else {
-            text = body();
+            return "skip: no mount namespace";
         }
-        ssize_t ignored = ::write(report[1], text.data(), text.size());
-        (void)ignored;
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    std::string text;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(report[0]);
-    ::waitpid(pid, nullptr, 0);
-    return text;
+        return body();
+    });
 }
 
 // Leaves `kib` KiB free on the file system of the working folder, with a filler file.

@@ -89,7 +89,7 @@ void HandToUnprivileged(const std::string& path) {
     }
 }
 
-std::string RunInChild(const std::function<std::string()>& body) {
+std::string RunForked(const std::function<std::string()>& body) {
     int report[2];
     if (::pipe(report) != 0) {
         return "child failed: pipe";
@@ -100,13 +100,7 @@ std::string RunInChild(const std::function<std::string()>& body) {
     }
     if (pid == 0) {
         ::close(report[0]);
-        std::string text;
-        if (RunningAsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(Unprivileged) != 0 ||
-                                ::setuid(Unprivileged) != 0)) {
-            text = "child failed: cannot drop privileges";
-        } else {
-            text = body();
-        }
+        const std::string text = body();
         ssize_t ignored = ::write(report[1], text.data(), text.size());
         (void)ignored;
         ::_exit(0);
@@ -125,6 +119,16 @@ std::string RunInChild(const std::function<std::string()>& body) {
         return "child failed: status " + std::to_string(status) + " after \"" + text + "\"";
     }
     return text;
+}
+
+std::string RunInChild(const std::function<std::string()>& body) {
+    return RunForked([&body]() -> std::string {
+        if (RunningAsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(Unprivileged) != 0 ||
+                                ::setuid(Unprivileged) != 0)) {
+            return "child failed: cannot drop privileges";
+        }
+        return body();
+    });
 }
 
 } // namespace leaguetest

@@ -51,8 +51,10 @@ bool RunningAsRoot();
 // Gives the path to the unprivileged user when running as root.
 void HandToUnprivileged(const std::string& path);
 
-// Runs `body` in a child process, unprivileged when the test runs as root, and returns
-// what it wrote to its report; "child failed: ..." when it could not run.
+// Runs `body` in a forked child and returns the text it returned; "child failed: ..."
+// when the child could not run or did not end normally.
+std::string RunForked(const std::function<std::string()>& body);
+// RunForked, unprivileged when the test runs as root.
 std::string RunInChild(const std::function<std::string()>& body);
 
 } // namespace leaguetest

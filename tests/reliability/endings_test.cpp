@@ -8,6 +8,7 @@
 // The process is velkor_typist: velkor's own start-up with a user that types a name and
 // a result once the league shows, and then clicks and answers boxes when told.
 #include "SessionManager.h"
+#include "TypistProcess.h"
 #include "WorkFolder.h"
 #include "programfixture.h"
 
@@ -28,16 +29,6 @@ using namespace qordeclar;
 
 namespace {
 
-constexpr int Patience = 60000; // ms; generous for a loaded machine and the sanitizers
-
-// The league the typist finds: two players, nothing played.
-QByteArray StartLeague() {
-    return LeagueImage([](TLeagueRecord& record) {
-        record.SetName(1, "Anna");
-        record.SetName(2, "Bram");
-    });
-}
-
 // What the typist types: player 1's name, and a win of player 2 against player 1.
 bool HoldsTyping(const QByteArray& file) {
     if (file.size() != RecordSize) {
@@ -48,93 +39,6 @@ bool HoldsTyping(const QByteArray& file) {
     return record.Name(1) == "Ingrid" && record.Name(2) == "Bram" &&
            record.Result(2, 1, 1) == Won && record.Result(1, 2, 4) == Lost;
 }
-
-// Where no display is asked for, the program runs on Qt's offscreen platform.
-QProcessEnvironment OffscreenEnvironment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
-
-// A velkor process in `folder`, typed into and told what to do.
-class TTypistProcess {
-public:
-    explicit TTypistProcess(const QString& folder, rlim_t fileSizeLimit = RLIM_INFINITY,
-                            const QProcessEnvironment& environment = OffscreenEnvironment()) {
-        Process.setWorkingDirectory(folder);
-        Process.setProcessEnvironment(environment);
-        Process.setChildProcessModifier([fileSizeLimit] {
-            const rlimit limit{fileSizeLimit, RLIM_INFINITY};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
-        Process.start(QStringLiteral(VELKOR_TYPIST), {});
-    }
-    ~TTypistProcess() {
-        if (Process.state() != QProcess::NotRunning) {
-            Process.kill();
-            Process.waitForFinished(Patience);
-        }
-    }
-
-    // The next line of standard output that starts with `prefix`; empty when none came.
-    // `meanwhile` runs between the looks, for whatever the process waits on.
-    QString WaitFor(const QString& prefix, const std::function<void()>& meanwhile = {}) {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < Patience) {
-            while (Process.canReadLine()) {
-                const QString line = QString::fromLocal8Bit(Process.readLine()).trimmed();
-                if (line.startsWith(prefix)) {
-                    return line;
-                }
-            }
-            if (meanwhile) {
-                meanwhile();
-            }
-            if (!Process.waitForReadyRead(meanwhile ? 20 : 1000) &&
-                Process.state() == QProcess::NotRunning) {
-                break;
-            }
-        }
-        return {};
-    }
-    void Tell(const QByteArray& command) {
-        Process.write(command + '\n');
-        Process.waitForBytesWritten(Patience);
-    }
-    void Signal(int signal) { ::kill(static_cast<pid_t>(Process.processId()), signal); }
-
-    // Whether it ended by itself, with `code`.
-    bool EndsWith(int code) {
-        const bool ended =
-            (Process.state() == QProcess::NotRunning || Process.waitForFinished(Patience)) &&
-            Process.exitStatus() == QProcess::NormalExit && Process.exitCode() == code;
-        if (!ended) {
-            qWarning("velkor_typist: exit status %d, code %d; standard error:\n%s",
-                     int(Process.exitStatus()), Process.exitCode(), qPrintable(Errors()));
-        }
-        return ended;
-    }
-    // Everything it wrote on standard error so far.
-    QString Errors() {
-        ErrorText += QString::fromLocal8Bit(Process.readAllStandardError());
-        return ErrorText;
-    }
-    // What it said on standard error about a league it could not save; Qt's own warnings
-    // go there as well.
-    QStringList NotSavedLines() {
-        QStringList lines;
-        for (const QString& line : Errors().split(u'\n')) {
-            if (line.contains(QLatin1String("niet opgeslagen"))) {
-                lines << line;
-            }
-        }
-        return lines;
-    }
-
-    QProcess Process;
-    QString ErrorText;
-};
 
 // A folder holding the start league, removed afterwards.
 class TLeagueFolder {

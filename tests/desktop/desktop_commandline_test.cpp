@@ -4,6 +4,7 @@
 // error and status 2 without a league anywhere, --league-folder opens the league in the
 // folder it names (made when missing) and says on standard error and in its error box
 // when it cannot, and Qt's own options reach Qt.
+#include "Patience.h"
 #include "desktop_helpers.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ TRun run(const QStringList& arguments, const QString& folder,
     velkor.setWorkingDirectory(folder);
     velkor.start(Program, arguments);
     TRun result;
-    if (!velkor.waitForStarted() || !velkor.waitForFinished(20000)) {
+    if (!velkor.waitForStarted() || !velkor.waitForFinished(Patience)) {
         velkor.kill();
         velkor.waitForFinished();
         return result;
@@ -164,8 +165,8 @@ void DesktopCommandLineTest::opensTheLeagueInTheFolder() {
     const QString leagueFile = league + "/qordata.dat";
     // The first activation creates the league file and holds it open; nothing is saved
     // before a save point, so the program may be killed then.
-    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), leagueFile), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(leagueFile), FirstStartImageBytes(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), leagueFile), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(leagueFile), FirstStartImageBytes(), Patience);
     QCOMPARE(QFileInfo(QString("/proc/%1/cwd").arg(velkor.processId())).symLinkTarget(),
              QFileInfo(league).canonicalFilePath());
     velkor.kill();
@@ -205,7 +206,7 @@ void DesktopCommandLineTest::refusedFolderIsReported() {
     const QByteArray expected =
         "velkor: De competitiemap \"" + scratch.filePath(folder).toUtf8() + "\" " + message + "\n";
     QByteArray err;
-    QTRY_VERIFY_WITH_TIMEOUT((err += velkor.readAllStandardError()).contains(expected), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((err += velkor.readAllStandardError()).contains(expected), Patience);
     QCOMPARE(velkor.state(), QProcess::Running); // the box waits for its OK
     velkor.kill();
     QVERIFY(velkor.waitForFinished());

@@ -3,6 +3,7 @@
 // the desktop entry, the icons and the AppStream metadata where the desktop finds them,
 // the entry and the metadata pass Debian's validators, and the launcher starts velkor in
 // a league folder of its own, or in the folder it is given.
+#include "Patience.h"
 #include "desktop_helpers.h"
 
 #include <QDir>
@@ -220,8 +221,8 @@ void DesktopInstallTest::launcherStartsVelkorInTheLeagueFolder() {
 
     // The first activation opens (and on a first start creates) the league file and keeps
     // it open; the program saves only when it is closed, so it can be killed after that.
-    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), leagueFile), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(leagueFile), leagueAfter, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), leagueFile), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(leagueFile), leagueAfter, Patience);
     QCOMPARE(velkor.state(), QProcess::Running);
     QCOMPARE(QFileInfo(QString("/proc/%1/cwd").arg(velkor.processId())).symLinkTarget(),
              QFileInfo(league).canonicalFilePath());

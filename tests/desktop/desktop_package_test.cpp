@@ -4,6 +4,7 @@
 // every program, the copyright file and the changelog that Debian asks for, and the
 // program unpacked from it starts on the system's Qt in an empty folder and writes the
 // first-start league there.
+#include "Patience.h"
 #include "desktop_helpers.h"
 
 #include <QDir>
@@ -230,8 +231,8 @@ void DesktopPackageTest::firstStartWritesTheFirstStartLeague() {
 
     // The first activation creates the league file and keeps it open until the program
     // ends; nothing else is written before a save, so the program may be killed then.
-    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), leagueFile), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(leagueFile), FirstStartImageBytes(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), leagueFile), Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(ReadFileBytes(leagueFile), FirstStartImageBytes(), Patience);
     QCOMPARE(velkor.state(), QProcess::Running);
     velkor.kill();
     QVERIFY(velkor.waitForFinished());

@@ -4,6 +4,7 @@
 // answers boxes when told; and the league it is started on.
 #pragma once
 
+#include "Patience.h"
 #include "WorkFolder.h"
 #include "programfixture.h"
 
@@ -17,8 +18,6 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
-
-inline constexpr int Patience = 60000; // ms; generous for a loaded machine and the sanitizers
 
 // The league the typist finds: two players, nothing played.
 inline QByteArray StartLeague() {

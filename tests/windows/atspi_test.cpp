@@ -3,6 +3,7 @@
 // the test's own session (with-accessibility-bus runs this on its own X server): the
 // main grid's size, each cell's text and role, the headers, the focused cell, and the
 // ranking list's rows; and the events the grid sends while a tool listens.
+#include "Patience.h"
 #include "programfixture.h"
 
 #include "bitbtn.h"
@@ -117,7 +118,7 @@ private:
 };
 
 void AtSpiTest::initTestCase() {
-    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), Patience);
     const QDBusReply<QString> address =
         QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
             "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
@@ -210,9 +211,10 @@ void AtSpiTest::gridCellsHeadersAndFocus() {
     TProgram program(ThreePlayers());
     QVERIFY(program.Start());
     std::optional<TObject> root;
-    QTRY_VERIFY_WITH_TIMEOUT((root = ProgramRoot()).has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((root = ProgramRoot()).has_value(), Patience);
     std::optional<TObject> window;
-    QTRY_VERIFY_WITH_TIMEOUT((window = Find(*root, "filler", "Parvex Windows")).has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((window = Find(*root, "filler", "Parvex Windows")).has_value(),
+                             Patience);
     const std::optional<TObject> grid = Find(*window, "table");
     QVERIFY(grid);
     QCOMPARE(Property(*grid, Table, "NRows").toInt(), 16);
@@ -257,9 +259,9 @@ void AtSpiTest::rankingRows() {
     TProgram::Click(program.Form1->BitBtn2); // "Printen ranglijst"
     QVERIFY(TProgram::WaitActive(program.Form3));
     std::optional<TObject> root;
-    QTRY_VERIFY_WITH_TIMEOUT((root = ProgramRoot()).has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((root = ProgramRoot()).has_value(), Patience);
     std::optional<TObject> window;
-    QTRY_VERIFY_WITH_TIMEOUT((window = Find(*root, "filler", "Ranglijst")).has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((window = Find(*root, "filler", "Ranglijst")).has_value(), Patience);
     // The lists in their order in the window: the place numbers first, then the names.
     QList<TObject> lists;
     for (const TObject& child : Children(*window)) {

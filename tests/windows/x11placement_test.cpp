@@ -3,6 +3,8 @@
 // X server of the test's own (Xvfb) with openbox, its frame as openbox draws it
 // (_NET_FRAME_EXTENTS) centred on the screen, or with its top-left corner on the screen
 // when the screen is smaller than the window. Read with xwininfo and xprop.
+#include "Patience.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -11,8 +13,6 @@
 #include <QTest>
 
 namespace {
-
-constexpr int Patience = 10000;
 
 QString Run(const QString& tool, const QStringList& arguments, const QString& display) {
     QProcess process;
@@ -86,7 +86,7 @@ void X11PlacementTest::mainWindowFrame() {
     }
     TProcess xvfb;
     xvfb.Process.start(QStandardPaths::findExecutable(QStringLiteral("Xvfb")),
-                       {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
+                       {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
                         QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height())});
     QVERIFY(xvfb.Process.waitForStarted(Patience) && xvfb.Process.waitForReadyRead(Patience));
     const QString display =
@@ -112,7 +112,17 @@ void X11PlacementTest::mainWindowFrame() {
     program.Process.start(QStringLiteral(VELKOR_PROGRAM), {});
     QVERIFY(program.Process.waitForStarted(Patience));
     const QString title = QStringLiteral("Parvex Windows");
-    QTRY_VERIFY_WITH_TIMEOUT(!FrameOf(title, display).isNull(), Patience);
+    // What there is to see when the window does not come: the program's state and its
+    // messages, and the windows the server holds.
+    const auto why = [&] {
+        return QStringLiteral("velkor %1 (exit %2): %3\nwindows:\n%4")
+            .arg(program.Process.state() == QProcess::Running ? QStringLiteral("running")
+                                                              : QStringLiteral("not running"))
+            .arg(program.Process.exitCode())
+            .arg(QString::fromLocal8Bit(program.Process.readAllStandardError()),
+                 Run(QStringLiteral("xwininfo"), {"-root", "-tree"}, display));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(!FrameOf(title, display).isNull(), qPrintable(why()), Patience);
     // Once openbox has drawn the frame the window may move once more; then it stays.
     QRect frame;
     QTRY_VERIFY_WITH_TIMEOUT(

@@ -6,6 +6,8 @@
 #include "application.h"
 #include "singlelinevalidator.h"
 
+#include <QEvent>
+
 #include <limits>
 
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
@@ -22,4 +24,26 @@ void TEdit::SetHint(const QString& hint) {
 void TEdit::SetText(const QString& text) {
     TSingleLineValidator::SetProgramText(this, text);
     RaiseNestedFailure();
+}
+
+// A field of a hidden window takes a font of its own into its text layout when it is
+// first shown: laying out its text loads that font, which the report windows' fields
+// would otherwise do at every start of the program for a window that may never be shown.
+// The field's font itself, and what it measures, change at once.
+void TEdit::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange && !isVisible()) {
+        FontPending_ = true;
+        QWidget::changeEvent(event);
+        return;
+    }
+    QLineEdit::changeEvent(event);
+}
+
+void TEdit::showEvent(QShowEvent* event) {
+    if (FontPending_) {
+        FontPending_ = false;
+        QEvent fontChange(QEvent::FontChange);
+        QLineEdit::changeEvent(&fontChange);
+    }
+    QLineEdit::showEvent(event);
 }

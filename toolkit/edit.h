@@ -25,4 +25,11 @@ public:
 
     // Raised on every change of the text: typed, deleted, pasted, cut or set.
     std::function<void()> OnChange;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool FontPending_ = false;
 };

@@ -3,6 +3,8 @@
 // code-page tables.
 #include "screentext.h"
 
+#include <array>
+
 QString ToScreen(const std::string& bytes) {
     return QString::fromStdU32String(qordeclar::Win1252ToUnicode(bytes));
 }
@@ -11,6 +13,21 @@ std::string FromScreen(const QString& text) {
     return qordeclar::UnicodeToWin1252(text.toStdU32String());
 }
 
+// The codes a league holds are a handful of small numbers, shown 1,440 times at each
+// activation and each player chosen: their texts are made once.
 QString ResultText(qordeclar::ResultCode code) {
-    return code == qordeclar::NotPlayed ? QString() : ToScreen(qordeclar::IntToText(code));
+    static const std::array<QString, 10> small = [] {
+        std::array<QString, 10> texts;
+        for (qordeclar::ResultCode c = 0; c < qordeclar::ResultCode(texts.size()); ++c) {
+            texts[std::size_t(c)] = ToScreen(qordeclar::IntToText(c));
+        }
+        return texts;
+    }();
+    if (code == qordeclar::NotPlayed) {
+        return QString();
+    }
+    if (code >= 0 && code < qordeclar::ResultCode(small.size())) {
+        return small[std::size_t(code)];
+    }
+    return ToScreen(qordeclar::IntToText(code));
 }

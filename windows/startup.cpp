@@ -2,6 +2,7 @@
 // The start-time steps, in their order.
 #include "startup.h"
 
+#include "fonts.h"
 #include "leaguefolder.h"
 #include "pictures.h"
 #include "qordeclar.h"
@@ -11,6 +12,8 @@
 #include "qttranslation.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QMetaObject>
@@ -57,6 +60,25 @@ void TellBackupFailures(qordeclar::TLeague& league) {
     };
 }
 
+// Qt's line edit lays out its empty text once in the application's font before it takes
+// its own. While the windows are made the windows' font stands in for the application's,
+// so that this layout needs no font of its own: the desktop's font, with the nearest
+// families fontconfig finds for it, cost some 5 M instructions at every start for a font
+// that no window shows. The application's font is back before anything is shown; the
+// windows' fonts, all set by the windows themselves, are the same under either.
+class TWindowFontWhileMaking {
+public:
+    TWindowFontWhileMaking() : Desktop_(QGuiApplication::font()) {
+        QGuiApplication::setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    }
+    ~TWindowFontWhileMaking() { QGuiApplication::setFont(Desktop_); }
+    TWindowFontWhileMaking(const TWindowFontWhileMaking&) = delete;
+    TWindowFontWhileMaking& operator=(const TWindowFontWhileMaking&) = delete;
+
+private:
+    const QFont Desktop_;
+};
+
 } // namespace
 
 TStartup StartProgram(qordeclar::TLeague& league) {
@@ -75,9 +97,12 @@ TStartup StartProgram(qordeclar::TLeague& league) {
     }
     program.Application = std::make_unique<TApplication>();
     TellBackupFailures(league);
-    program.Form1 = program.Application->CreateForm<TForm1>(league);
-    program.Form2 = program.Application->CreateForm<TForm2>();
-    program.Form3 = program.Application->CreateForm<TForm3>();
+    {
+        const TWindowFontWhileMaking windowFont;
+        program.Form1 = program.Application->CreateForm<TForm1>(league);
+        program.Form2 = program.Application->CreateForm<TForm2>();
+        program.Form3 = program.Application->CreateForm<TForm3>();
+    }
     program.Form1->SetReportWindows(*program.Form2, *program.Form3);
     program.Endings = std::make_unique<TEndings>(league);
     return program;

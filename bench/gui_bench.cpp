@@ -3,7 +3,9 @@
 // one plain 16 by 7 table), and the latency of typing, the spinner and the commands.
 // Prints one table. Options: --runs N (start-ups of each program, default 30),
 // --keys N (keystrokes, default 3000), --steps N (spinner steps, default 1000),
-// --commands N (runs of each command, default 100); --league DIR writes the sample
+// --commands N (runs of each command, default 100); --only NAME measures the one figure
+// of that name and no start-up (for a profile: callgrind's --toggle-collect on
+// '*::Timed(*' then counts only what that figure times); --league DIR writes the sample
 // league into DIR and ends.
 //
 // Start-up runs `velkor_frame` (velkor.cpp with first_frame.cpp linked in) and `floor`
@@ -128,13 +130,18 @@ int main(int argc, char** argv) {
     options.keystrokes = IntOption(argc, argv, "--keys", 3000);
     options.spinnerSteps = IntOption(argc, argv, "--steps", 1000);
     options.commandRuns = IntOption(argc, argv, "--commands", 100);
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--only") == 0)
+            options.only = argv[i + 1];
+    }
 
     const TTemporaryFolder league("velkor-bench");
     if (!league.Valid() || !WriteSampleLeague(league.Path())) {
         std::fprintf(stderr, "gui_bench: cannot write the sample league\n");
         return 1;
     }
-    const StartupFigures startup = MeasureStartup(runs, league.Path());
+    const StartupFigures startup =
+        options.only.empty() ? MeasureStartup(runs, league.Path()) : StartupFigures{};
 
     // The print service is the benchmark's own CUPS scheduler; Qt must find it from
     // its first question for a printer on.
@@ -156,7 +163,9 @@ int main(int argc, char** argv) {
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(28, '-').c_str(),
                 std::string(28, '-').c_str(), std::string(8, '-').c_str(),
                 std::string(12, '-').c_str());
-    if (!startup.error.empty()) {
+    if (!options.only.empty()) {
+        // One session figure only: no start-up measured.
+    } else if (!startup.error.empty()) {
         PrintRow("start-up", "not measured", "", "", "<= 1.05");
         std::fprintf(stderr, "gui_bench: %s\n", startup.error.c_str());
     } else {

@@ -70,9 +70,13 @@ bool PaintedSince(const QWidget* widget, int before) {
 
 // Times `action` until `done` and the repaints after it.
 double Timed(const std::function<void()>& action, const std::function<bool()>& done, bool* ok) {
+    if (getenv("GRIDDEBUG"))
+        fprintf(stderr, "timed start\n");
     const auto start = std::chrono::steady_clock::now();
     action();
     *ok = Settle(done) && *ok;
+    if (getenv("GRIDDEBUG"))
+        fprintf(stderr, "timed end\n");
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
 }
@@ -246,20 +250,45 @@ std::vector<SessionFigure> MeasureSession(const SessionOptions& options, int (*j
         figures.push_back(
             {"session", {}, "not measured: the main window did not load the league", {}});
     } else {
+        const auto wanted = [&options](const char* name) {
+            return options.only.empty() || options.only == name;
+        };
         // First, while the matrix window has never been shown.
-        const SessionFigure matrix = MatrixFrames(w, options.commandRuns);
-        figures.push_back(Keystrokes(w, options.keystrokes));
-        figures.back().floorMilliseconds = FloorKeystrokes(options.keystrokes).milliseconds;
+        const SessionFigure matrix =
+            wanted("matrix window frame") ? MatrixFrames(w, options.commandRuns) : SessionFigure{};
+        if (wanted("keystroke")) {
+            figures.push_back(Keystrokes(w, options.keystrokes));
+        }
+        if (wanted("keystroke (floor)")) {
+            SessionFigure floor = FloorKeystrokes(options.keystrokes);
+            if (!figures.empty() && figures.back().name == "keystroke") {
+                figures.back().floorMilliseconds = floor.milliseconds;
+            } else {
+                figures.push_back(floor);
+            }
+        }
         w.Form1->activateWindow();
         Active(w.Form1);
-        figures.push_back(SpinnerSteps(w, options.spinnerSteps));
-        figures.push_back(matrix);
-        figures.push_back(Calculate(w, options.commandRuns));
-        figures.push_back(ReportCommand("Printen ranglijst", w.Form1->BitBtn2, w.Form3,
-                                        w.Form3->BitBtn2, w.Form1, options.commandRuns));
-        figures.push_back(ReportCommand("Printen matrix", w.Form1->BitBtn5, w.Form2,
-                                        w.Form2->BitBtn2, w.Form1, options.commandRuns));
-        figures.push_back(Print(w, options.prints, options.printerReady, jobs));
+        if (wanted("spinner step")) {
+            figures.push_back(SpinnerSteps(w, options.spinnerSteps));
+        }
+        if (!matrix.name.empty()) {
+            figures.push_back(matrix);
+        }
+        if (wanted("Berekenen")) {
+            figures.push_back(Calculate(w, options.commandRuns));
+        }
+        if (wanted("Printen ranglijst")) {
+            figures.push_back(ReportCommand("Printen ranglijst", w.Form1->BitBtn2, w.Form3,
+                                            w.Form3->BitBtn2, w.Form1, options.commandRuns));
+        }
+        if (wanted("Printen matrix")) {
+            figures.push_back(ReportCommand("Printen matrix", w.Form1->BitBtn5, w.Form2,
+                                            w.Form2->BitBtn2, w.Form1, options.commandRuns));
+        }
+        if (wanted("Print (ranglijst)")) {
+            figures.push_back(Print(w, options.prints, options.printerReady, jobs));
+        }
     }
     qApp->removeEventFilter(&counter);
     Paints = nullptr;

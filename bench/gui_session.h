@@ -21,6 +21,8 @@ struct SessionOptions {
     int commandRuns = 100;
     int prints = 5;
     bool printerReady = false; // a default printer of the benchmark's own scheduler
+    // Only the figure of this name (for a profile of one figure); empty: all of them.
+    std::string only;
 };
 
 // Needs the QApplication to exist and the current folder to hold the league. `jobs`

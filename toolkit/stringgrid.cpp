@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -224,8 +225,14 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
     }
 }
 
+// The cell is repainted with the lines after it, so that the repaints of neighbouring
+// cells join into one rectangle (Qt then clips the drawing to a rectangle, not to a
+// region of many) and the paint handler draws each cell in it once.
 void TStringGrid::UpdateCell(int col, int row) {
-    update(CellRect(col, row));
+    const QRect cell = CellRect(col, row);
+    if (cell.isValid()) {
+        update(cell.adjusted(0, 0, 1, 1));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -255,20 +262,26 @@ void TStringGrid::changeEvent(QEvent* event) {
 
 void TStringGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    drawFrame(&painter);
     const QRect content = contentsRect();
+    if (!content.contains(event->rect())) {
+        drawFrame(&painter);
+    }
     painter.setClipRect(content);
     painter.translate(content.topLeft());
     painter.fillRect(QRect(QPoint(0, 0), content.size()), palette().brush(QPalette::Base));
-    const QRect exposed = event->rect().translated(-content.topLeft());
-    const bool printing = IsBeingPrinted(this);
+    painter.setFont(font());
+    // A cell's lines reach a device pixel up and left of its own area on a scaled screen
+    // (see UpdateCell), so the cells right of and below the exposed area are drawn too:
+    // what they put into it is then drawn as in a whole repaint, in the same order.
+    const QRect exposed = event->rect().translated(-content.topLeft()).adjusted(0, 0, 1, 1);
+    TCellPaint paint{IsBeingPrinted(this), {}};
     for (int row = 0, top = 0; row < RowCount_ && top <= exposed.bottom(); ++row) {
         const int height = RowHeights_[std::size_t(row)] + 1;
         if (top + height > exposed.top()) {
             for (int col = 0, left = 0; col < ColCount_ && left <= exposed.right(); ++col) {
                 const int width = ColWidths_[std::size_t(col)] + 1;
                 if (left + width > exposed.left()) {
-                    PaintCell(painter, col, row, printing);
+                    PaintCell(painter, col, row, QRect(left, top, width, height), paint);
                 }
                 left += width;
             }
@@ -277,12 +290,19 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     }
 }
 
-void TStringGrid::PaintCell(QPainter& painter, int col, int row, bool printing) {
-    // The cell with the line to its right and the one below it.
-    const QRect outer(ColLeft(col), RowTop(row), ColWidth(col) + 1, RowHeight(row) + 1);
+void TStringGrid::SetPen(QPainter& painter, TCellPaint& paint, const QColor& color) {
+    if (paint.Pen != color) {
+        paint.Pen = color;
+        painter.setPen(color);
+    }
+}
+
+// `outer` is the cell with the line to its right and the one below it.
+void TStringGrid::PaintCell(QPainter& painter, int col, int row, const QRect& outer,
+                            TCellPaint& paint) {
     const QRect cell = outer.adjusted(0, 0, -1, -1);
     const bool fixed = row == 0 || col == 0;
-    const bool selected = !fixed && isEnabled() && !printing && IsSelected(col, row);
+    const bool selected = !fixed && isEnabled() && !paint.Printing && IsSelected(col, row);
     if (selected) {
         // The style's selected-row panel under the whole cell, lines included: on a
         // scaled screen a line covers less than its logical pixel, and the panel shows
@@ -297,19 +317,19 @@ void TStringGrid::PaintCell(QPainter& painter, int col, int row, bool printing) 
             panel.state |= QStyle::State_Active;
         }
         style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &panel, &painter, this);
+        paint.Pen = QColor(); // the style may have set its own
     }
     painter.fillRect(cell, selected ? palette().color(QPalette::Active, QPalette::Highlight)
                            : fixed  ? FixedColor_
                                     : Color_);
     const QColor line = Color_ == clSilver ? clGray : clSilver;
-    painter.setPen(fixed ? clBlack : line);
+    SetPen(painter, paint, fixed ? clBlack : line);
     painter.drawLine(outer.topRight(), outer.bottomRight());
     painter.drawLine(outer.bottomLeft(), outer.bottomRight());
     const QString& text = Texts_[std::size_t(Index(col, row))];
     if (!text.isEmpty()) {
         painter.save();
         painter.setClipRect(cell, Qt::IntersectClip);
-        painter.setFont(font());
         painter.setPen(selected ? palette().color(QPalette::Active, QPalette::HighlightedText)
                                 : FontColor_);
         painter.drawStaticText(QPointF(cell.left() + 2, cell.top() + 2), Shaped(text));
@@ -414,7 +434,7 @@ void TStringGrid::UpdateSelection(const QRect& before) {
         if (block.isValid()) {
             const QRect first = CellRect(block.left(), block.top());
             const QRect last = CellRect(block.right(), block.bottom());
-            update(first.united(last));
+            update(first.united(last).adjusted(0, 0, 1, 1));
         }
     }
     NotifySelection();
@@ -555,9 +575,20 @@ void TStringGrid::wheelEvent(QWheelEvent* event) {
     event->ignore();
 }
 
+// Nothing of the grid is drawn differently with the focus, so gaining or losing it
+// repaints nothing (QWidget's own handlers repaint the whole grid: with the editor
+// taking the focus from the grid at every typed character, that was most of a
+// keystroke's cost).
 void TStringGrid::focusInEvent(QFocusEvent* event) {
-    QFrame::focusInEvent(event);
+    event->accept();
     NotifyFocus();
+}
+
+void TStringGrid::focusOutEvent(QFocusEvent* event) {
+    event->accept();
+    if (qApp->autoSipEnabled() && testAttribute(Qt::WA_InputMethodEnabled)) {
+        QGuiApplication::inputMethod()->hide();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -98,6 +98,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -108,7 +109,13 @@ private:
     int Index(int col, int row) const { return row * ColCount_ + col; }
     int ColLeft(int col) const;
     int RowTop(int row) const;
-    void PaintCell(QPainter& painter, int col, int row, bool printing);
+    // What one paint keeps from cell to cell.
+    struct TCellPaint {
+        bool Printing;
+        QColor Pen; // the painter's pen colour outside a cell's text
+    };
+    void PaintCell(QPainter& painter, int col, int row, const QRect& outer, TCellPaint& paint);
+    static void SetPen(QPainter& painter, TCellPaint& paint, const QColor& color);
     const QStaticText& Shaped(const QString& text);
     void UpdateCell(int col, int row);
     void UpdateSelection(const QRect& before);

@@ -6,7 +6,18 @@
 #include <array>
 
 QString ToScreen(const std::string& bytes) {
-    return QString::fromStdU32String(qordeclar::Win1252ToUnicode(bytes));
+    // Every Windows-1252 character lies in the Basic Multilingual Plane: one UTF-16
+    // unit each, copied without a UTF-32 decoder.
+    const std::u32string wide = qordeclar::Win1252ToUnicode(bytes);
+    QString text(qsizetype(wide.size()), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char32_t c : wide) {
+        if (c > 0xFFFF) {
+            return QString::fromStdU32String(wide);
+        }
+        *out++ = QChar(char16_t(c));
+    }
+    return text;
 }
 
 std::string FromScreen(const QString& text) {

@@ -3,6 +3,7 @@
 // pictures in reference/: a fixed league, fixed states (current cell, a selected block,
 // an open cell editor, a selected ranking row), the screen scale the registration sets
 // (QT_SCALE_FACTOR 1 or 2), the pages from a private CUPS scheduler rendered by pdftoppm.
+// And what the screen shows after the grids' partial repaints against a whole repaint.
 // A differing picture is written beside the test with a diff image (red where it
 // differs). VELKOR_UPDATE_PIXELS=1 writes the pictures into reference/ instead.
 #include "CupsScheduler.h"
@@ -18,6 +19,7 @@
 #include "stringgrid.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QDir>
 #include <QPrinterInfo>
 #include <QStyleHints>
@@ -136,6 +138,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void windowsAndPages();
+    void screenShowsAWholeRepaint();
 
 private:
     // Compares `image` with the reference picture `name` at this scale; records a
@@ -255,6 +258,99 @@ void PixelsTest::windowsAndPages() {
     ComparePage("ranking-page", ranking->BitBtn1);
 
     QVERIFY2(Differences.isEmpty(), qPrintable(Differences.join("; ")));
+}
+
+// What the window shows on the screen, once every repaint that is due has been done: the
+// offscreen platform's backing store is an image (its own grabWindow is read at the
+// unscaled size, so it cannot serve at scale 2).
+QImage OnScreen(QWidget* window) {
+    for (int pass = 0; pass < 3; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    const auto* image = dynamic_cast<const QImage*>(window->backingStore()->paintDevice());
+    return image ? Normalised(*image) : QImage();
+}
+
+// The grids repaint only the cells that change, with the lines around them: after every
+// keystroke, spinner step, move and selection what is on the screen is what a whole
+// repaint of the window draws.
+void PixelsTest::screenShowsAWholeRepaint() {
+    TProgram program(SampleLeague());
+    QVERIFY(program.Start());
+    TForm1* main = program.Form1;
+    QVERIFY(QTest::qWaitForWindowExposed(main));
+    PointerAside(main);
+    int step = 0;
+    // Empty when the screen shows the whole repaint, else what differs.
+    const auto differs = [this, &step](QWidget* window, const char* what) {
+        ++step;
+        const QImage screen = OnScreen(window);
+        const QImage whole = Normalised(window->grab().toImage());
+        const int differing = DifferingPixels(whole, screen);
+        if (differing == 0) {
+            return QString();
+        }
+        const QString file = QString("%1/partial-%2@%3x")
+                                 .arg(OutputFolder)
+                                 .arg(step)
+                                 .arg(qRound(qApp->devicePixelRatio()));
+        screen.save(file + ".png");
+        DiffImage(whole, screen).save(file + "-diff.png");
+        return QString("step %1 (%2): %3")
+            .arg(step)
+            .arg(what)
+            .arg(differing < 0 ? QString("size %1x%2 on the screen, %3x%4 repainted")
+                                     .arg(screen.width())
+                                     .arg(screen.height())
+                                     .arg(whole.width())
+                                     .arg(whole.height())
+                               : QString("%1 pixels differ").arg(differing));
+    };
+#define CHECK_SCREEN(window, what)                                                                 \
+    do {                                                                                           \
+        const QString difference = differs(window, what);                                          \
+        QVERIFY2(difference.isEmpty(), qPrintable(difference));                                    \
+    } while (false)
+    CHECK_SCREEN(main, "start");
+    ClickAt(main->StringGrid1, MainGridCell(3, 4));
+    CHECK_SCREEN(main, "cell clicked");
+    TProgram::Type("3");
+    CHECK_SCREEN(main, "digit typed");
+    TProgram::Key(Qt::Key_Right);
+    TProgram::Type("1");
+    TProgram::Key(Qt::Key_Down);
+    CHECK_SCREEN(main, "digits and arrows");
+    TProgram::Key(Qt::Key_Backspace);
+    TProgram::Key(Qt::Key_Return);
+    CHECK_SCREEN(main, "cell emptied");
+    TProgram::Key(Qt::Key_Left, Qt::ShiftModifier);
+    TProgram::Key(Qt::Key_Up, Qt::ShiftModifier);
+    TProgram::Key(Qt::Key_Up, Qt::ShiftModifier);
+    CHECK_SCREEN(main, "block selected");
+    TProgram::Key(Qt::Key_Tab);
+    TProgram::Key(Qt::Key_End);
+    CHECK_SCREEN(main, "block dropped");
+    for (const int player : {2, 3, 9, 8}) {
+        program.SpinTo(player);
+        CHECK_SCREEN(main, "spinner step");
+    }
+    TProgram::Click(main->Edit1);
+    CHECK_SCREEN(main, "focus to the name field");
+    TProgram::Type("x");
+    CHECK_SCREEN(main, "name typed");
+    ClickAt(main->StringGrid1, MainGridCell(6, 15));
+    TProgram::Type("0");
+    CHECK_SCREEN(main, "last cell typed");
+    TProgram::Click(main->BitBtn5); // "Printen matrix"
+    QVERIFY(TProgram::WaitActive(program.Form2));
+    PointerAside(program.Form2);
+    CHECK_SCREEN(program.Form2, "matrix shown");
+    TProgram::Click(program.Form2->BitBtn2); // "Terug"
+    QVERIFY(TProgram::WaitActive(main));
+    program.SpinTo(4);
+    CHECK_SCREEN(main, "back from the matrix, spinner step");
+#undef CHECK_SCREEN
 }
 
 int main(int argc, char** argv) {

@@ -229,6 +229,10 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
 // cells join into one rectangle (Qt then clips the drawing to a rectangle, not to a
 // region of many) and the paint handler draws each cell in it once.
 void TStringGrid::UpdateCell(int col, int row) {
+    // A hidden grid is painted whole when shown; Qt would drop the update anyway.
+    if (!isVisible()) {
+        return;
+    }
     const QRect cell = CellRect(col, row);
     if (cell.isValid()) {
         update(cell.adjusted(0, 0, 1, 1));

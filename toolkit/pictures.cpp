@@ -4,12 +4,22 @@
 
 #include "pictureengine.h"
 
+#include <QHash>
 #include <QImageReader>
 
+// The pictures are the program's own resources, and several buttons show the same one:
+// each is read once.
 QImage ReadPicture(const QString& path) {
+    static QHash<QString, QImage> read;
+    const auto known = read.constFind(path);
+    if (known != read.constEnd()) {
+        return *known;
+    }
     QImageReader reader(path, "bmp");
     reader.setAutoDetectImageFormat(false);
-    return reader.read();
+    const QImage picture = reader.read();
+    read.insert(path, picture);
+    return picture;
 }
 
 // An alpha channel rather than a QBitmap mask: setting masks cost more than the rest of

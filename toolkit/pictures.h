@@ -9,7 +9,8 @@
 #include <QString>
 
 // A BMP picture from `path`; null when it cannot be read. Read as BMP without probing
-// the other image formats, which would load their plugins and libraries.
+// the other image formats, which would load their plugins and libraries, and read once:
+// the paths are the program's own resources, which do not change while it runs.
 QImage ReadPicture(const QString& path);
 
 // `picture` with every pixel of its lower-left pixel's colour made transparent.

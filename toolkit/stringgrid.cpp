@@ -17,6 +17,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -56,6 +57,7 @@ void TStringGrid::SetSize(int colCount, int rowCount) {
     ColCount_ = std::max(0, colCount);
     RowCount_ = std::max(0, rowCount);
     Texts_.assign(std::size_t(ColCount_) * std::size_t(RowCount_), QString());
+    CellShapes_.assign(Texts_.size(), nullptr);
     ColWidths_.assign(std::size_t(ColCount_), DefaultColWidth_);
     RowHeights_.assign(std::size_t(RowCount_), DefaultRowHeight_);
     Col_ = Row_ = -1;
@@ -211,6 +213,7 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
         return;
     }
     cell = text;
+    CellShapes_[std::size_t(Index(col, row))] = nullptr;
     UpdateCell(col, row);
     // Assistive tools hear of a whole fill once, after it.
     if (QAccessible::isActive() && !TableChangePending_) {
@@ -242,26 +245,70 @@ void TStringGrid::UpdateCell(int col, int row) {
 // ---------------------------------------------------------------------------
 // Drawing
 
-const QStaticText& TStringGrid::Shaped(const QString& text) {
+const TStringGrid::TShape& TStringGrid::ShapeOf(int index) {
+    const TShape*& known = CellShapes_[std::size_t(index)];
+    if (known) {
+        return *known;
+    }
     if (Shapes_.size() > 1000) {
-        Shapes_.clear();
+        ForgetShapes();
     }
-    auto shaped = Shapes_.find(text);
-    if (shaped == Shapes_.end()) {
-        QStaticText laidOut(text);
-        laidOut.setTextFormat(Qt::PlainText);
-        laidOut.prepare(QTransform(), font());
-        shaped = Shapes_.insert(text, laidOut);
+    const QString& text = Texts_[std::size_t(index)];
+    auto [shape, made] = Shapes_.try_emplace(text);
+    if (made) {
+        shape->second.Text.setText(text);
+        shape->second.Text.setTextFormat(Qt::PlainText);
+        shape->second.Text.prepare(QTransform(), font());
+        if (text.size() == 1) {
+            // The ink of one character is known without laying out the text again; a
+            // pixel around it allows for the rounding of the baseline.
+            const QFontMetrics metrics(font());
+            shape->second.Ink = metrics.boundingRect(text.at(0))
+                                    .translated(0, metrics.ascent())
+                                    .adjusted(-1, -1, 1, 1);
+        }
     }
-    return *shaped;
+    known = &shape->second;
+    return *known;
+}
+
+void TStringGrid::ForgetShapes() {
+    Shapes_.clear();
+    std::fill(CellShapes_.begin(), CellShapes_.end(), nullptr);
 }
 
 void TStringGrid::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        Shapes_.clear();
+        ForgetShapes();
         StyleEditor();
     }
     QFrame::changeEvent(event);
+}
+
+// The columns (or rows) a paint covers and their edges: Edges[i] is where column First + i
+// starts, Edges.back() where the line after column Last ends.
+struct TStringGrid::TSpan {
+    int First = 0;
+    int Last = -1;
+    std::vector<int> Edges;
+};
+
+// The columns whose cell or line lies between the pixels `from` and `to`.
+TStringGrid::TSpan TStringGrid::SpanOf(const std::vector<int>& sizes, int from, int to) {
+    TSpan span;
+    for (int i = 0, edge = 0; i < int(sizes.size()) && edge <= to; ++i) {
+        const int next = edge + sizes[std::size_t(i)] + 1;
+        if (next > from) {
+            if (span.Edges.empty()) {
+                span.First = i;
+                span.Edges.push_back(edge);
+            }
+            span.Last = i;
+            span.Edges.push_back(next);
+        }
+        edge = next;
+    }
+    return span;
 }
 
 void TStringGrid::paintEvent(QPaintEvent* event) {
@@ -276,37 +323,93 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     painter.setFont(font());
     // A cell's lines reach a device pixel up and left of its own area on a scaled screen
     // (see UpdateCell), so the cells right of and below the exposed area are drawn too:
-    // what they put into it is then drawn as in a whole repaint, in the same order.
+    // what they put into it is then drawn as in a whole repaint.
     const QRect exposed = event->rect().translated(-content.topLeft()).adjusted(0, 0, 1, 1);
-    TCellPaint paint{IsBeingPrinted(this), {}};
-    for (int row = 0, top = 0; row < RowCount_ && top <= exposed.bottom(); ++row) {
-        const int height = RowHeights_[std::size_t(row)] + 1;
-        if (top + height > exposed.top()) {
-            for (int col = 0, left = 0; col < ColCount_ && left <= exposed.right(); ++col) {
-                const int width = ColWidths_[std::size_t(col)] + 1;
-                if (left + width > exposed.left()) {
-                    PaintCell(painter, col, row, QRect(left, top, width, height), paint);
-                }
-                left += width;
+    const TSpan cols = SpanOf(ColWidths_, exposed.left(), exposed.right());
+    const TSpan rows = SpanOf(RowHeights_, exposed.top(), exposed.bottom());
+    if (cols.Edges.empty() || rows.Edges.empty()) {
+        return;
+    }
+    const auto outer = [&cols, &rows](int col, int row) {
+        const int left = cols.Edges[std::size_t(col - cols.First)];
+        const int top = rows.Edges[std::size_t(row - rows.First)];
+        return QRect(QPoint(left, top), QPoint(cols.Edges[std::size_t(col - cols.First + 1)] - 1,
+                                               rows.Edges[std::size_t(row - rows.First + 1)] - 1));
+    };
+    if (IsBeingPrinted(this)) {
+        for (int row = rows.First; row <= rows.Last; ++row) {
+            for (int col = cols.First; col <= cols.Last; ++col) {
+                PrintCell(painter, col, row, outer(col, row));
             }
         }
-        top += height;
+        return;
+    }
+    // On the screen the backgrounds come first, then every grid line as one line per
+    // column and row and colour, then the texts: no line crosses another cell's
+    // background or text, nor a line of another colour, so the pixels are those of
+    // drawing cell by cell, for a twentieth of the lines.
+    for (int row = rows.First; row <= rows.Last; ++row) {
+        for (int col = cols.First; col <= cols.Last; ++col) {
+            PaintBackground(painter, col, row, outer(col, row), false);
+        }
+    }
+    PaintLines(painter, cols, rows);
+    // A text whose ink lies inside its cell needs no clip: those are drawn first, without
+    // one; the others each clipped to their cell.
+    const QRect inside(QPoint(0, 0), content.size());
+    QColor pen;
+    for (const bool fitting : {true, false}) {
+        painter.setClipping(!fitting);
+        for (int row = rows.First; row <= rows.Last; ++row) {
+            for (int col = cols.First; col <= cols.Last; ++col) {
+                const int index = Index(col, row);
+                if (Texts_[std::size_t(index)].isEmpty()) {
+                    continue;
+                }
+                const QRect cell = outer(col, row).adjusted(0, 0, -1, -1);
+                const QPoint at = cell.topLeft() + QPoint(2, 2);
+                const TShape& shape = ShapeOf(index);
+                const bool fits = !shape.Ink.isNull() && inside.contains(cell) &&
+                                  cell.contains(shape.Ink.translated(at));
+                if (fits != fitting) {
+                    continue;
+                }
+                const QColor color = TextColor(col, row, false);
+                if (color != pen) {
+                    painter.setPen(color);
+                    pen = color;
+                }
+                if (!fitting) {
+                    painter.setClipRect(cell & inside);
+                }
+                painter.drawStaticText(at, shape.Text);
+            }
+        }
     }
 }
 
-void TStringGrid::SetPen(QPainter& painter, TCellPaint& paint, const QColor& color) {
-    if (paint.Pen != color) {
-        paint.Pen = color;
-        painter.setPen(color);
-    }
+bool TStringGrid::ShownSelected(int col, int row, bool printing) const {
+    return !printing && isEnabled() && IsSelected(col, row);
 }
 
-// `outer` is the cell with the line to its right and the one below it.
-void TStringGrid::PaintCell(QPainter& painter, int col, int row, const QRect& outer,
-                            TCellPaint& paint) {
-    const QRect cell = outer.adjusted(0, 0, -1, -1);
+QColor TStringGrid::LineColor(int col, int row) const {
+    if (col == 0 || row == 0) {
+        return clBlack;
+    }
+    return Color_ == clSilver ? clGray : clSilver;
+}
+
+QColor TStringGrid::TextColor(int col, int row, bool printing) const {
+    return ShownSelected(col, row, printing)
+               ? palette().color(QPalette::Active, QPalette::HighlightedText)
+               : FontColor_;
+}
+
+// The cell without its lines, in its colour; a selected one on the style's panel.
+void TStringGrid::PaintBackground(QPainter& painter, int col, int row, const QRect& outer,
+                                  bool printing) {
     const bool fixed = row == 0 || col == 0;
-    const bool selected = !fixed && isEnabled() && !paint.Printing && IsSelected(col, row);
+    const bool selected = ShownSelected(col, row, printing);
     if (selected) {
         // The style's selected-row panel under the whole cell, lines included: on a
         // scaled screen a line covers less than its logical pixel, and the panel shows
@@ -320,23 +423,80 @@ void TStringGrid::PaintCell(QPainter& painter, int col, int row, const QRect& ou
         if (window()->isActiveWindow()) {
             panel.state |= QStyle::State_Active;
         }
+        painter.save();
         style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &panel, &painter, this);
-        paint.Pen = QColor(); // the style may have set its own
+        painter.restore();
     }
-    painter.fillRect(cell, selected ? palette().color(QPalette::Active, QPalette::Highlight)
-                           : fixed  ? FixedColor_
-                                    : Color_);
-    const QColor line = Color_ == clSilver ? clGray : clSilver;
-    SetPen(painter, paint, fixed ? clBlack : line);
+    painter.fillRect(outer.adjusted(0, 0, -1, -1),
+                     selected ? palette().color(QPalette::Active, QPalette::Highlight)
+                     : fixed  ? FixedColor_
+                              : Color_);
+}
+
+// The lines of the cells in `cols` by `rows`: black around the fixed cells, grey or
+// silver between the data cells. Each ends where the last cell's line ends.
+void TStringGrid::PaintLines(QPainter& painter, const TSpan& cols, const TSpan& rows) {
+    const int left = cols.Edges.front();
+    const int right = cols.Edges.back() - 1;
+    const int top = rows.Edges.front();
+    const int bottom = rows.Edges.back() - 1;
+    const bool fixedCol = cols.First == 0;
+    const bool fixedRow = rows.First == 0;
+    // Where the data cells of the span start.
+    const int dataLeft = fixedCol ? cols.Edges[1] : left;
+    const int dataTop = fixedRow ? rows.Edges[1] : top;
+    std::vector<QLine> fixed;
+    std::vector<QLine> data;
+    for (int col = cols.First; col <= cols.Last; ++col) {
+        const int x = cols.Edges[std::size_t(col - cols.First + 1)] - 1;
+        if (col == 0) {
+            fixed.emplace_back(x, top, x, bottom);
+            continue;
+        }
+        if (fixedRow) {
+            fixed.emplace_back(x, top, x, dataTop - 1);
+        }
+        if (dataTop <= bottom) {
+            data.emplace_back(x, dataTop, x, bottom);
+        }
+    }
+    for (int row = rows.First; row <= rows.Last; ++row) {
+        const int y = rows.Edges[std::size_t(row - rows.First + 1)] - 1;
+        if (row == 0) {
+            fixed.emplace_back(left, y, right, y);
+            continue;
+        }
+        if (fixedCol) {
+            fixed.emplace_back(left, y, dataLeft - 1, y);
+        }
+        if (dataLeft <= right) {
+            data.emplace_back(dataLeft, y, right, y);
+        }
+    }
+    if (!fixed.empty()) {
+        painter.setPen(LineColor(0, 0));
+        painter.drawLines(fixed.data(), int(fixed.size()));
+    }
+    if (!data.empty()) {
+        painter.setPen(LineColor(1, 1));
+        painter.drawLines(data.data(), int(data.size()));
+    }
+}
+
+// On paper each cell is drawn whole, its lines and text after its background.
+void TStringGrid::PrintCell(QPainter& painter, int col, int row, const QRect& outer) {
+    PaintBackground(painter, col, row, outer, true);
+    painter.setPen(LineColor(col, row));
     painter.drawLine(outer.topRight(), outer.bottomRight());
     painter.drawLine(outer.bottomLeft(), outer.bottomRight());
     const QString& text = Texts_[std::size_t(Index(col, row))];
     if (!text.isEmpty()) {
+        const QRect cell = outer.adjusted(0, 0, -1, -1);
         painter.save();
         painter.setClipRect(cell, Qt::IntersectClip);
-        painter.setPen(selected ? palette().color(QPalette::Active, QPalette::HighlightedText)
-                                : FontColor_);
-        painter.drawStaticText(QPointF(cell.left() + 2, cell.top() + 2), Shaped(text));
+        painter.setPen(TextColor(col, row, true));
+        painter.drawStaticText(QPointF(cell.left() + 2, cell.top() + 2),
+                               ShapeOf(Index(col, row)).Text);
         painter.restore();
     }
 }
@@ -631,6 +791,7 @@ void TStringGrid::CloseEditor() {
     const int col = EditCol_;
     const int row = EditRow_;
     Texts_[std::size_t(Index(col, row))] = Editor_->text();
+    CellShapes_[std::size_t(Index(col, row))] = nullptr;
     UpdateCell(col, row);
     if (Editor_->hasFocus()) {
         setFocus(Qt::OtherFocusReason);
@@ -644,6 +805,7 @@ void TStringGrid::EditorEdited() {
         return;
     }
     Texts_[std::size_t(Index(EditCol_, EditRow_))] = Editor_->text();
+    CellShapes_[std::size_t(Index(EditCol_, EditRow_))] = nullptr;
     UpdateCell(EditCol_, EditRow_);
     RaiseSetEditText(EditCol_, EditRow_);
 }

@@ -25,12 +25,12 @@
 
 #include <QColor>
 #include <QFrame>
-#include <QHash>
 #include <QRect>
 #include <QStaticText>
 #include <QString>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class QLineEdit;
@@ -109,14 +109,22 @@ private:
     int Index(int col, int row) const { return row * ColCount_ + col; }
     int ColLeft(int col) const;
     int RowTop(int row) const;
-    // What one paint keeps from cell to cell.
-    struct TCellPaint {
-        bool Printing;
-        QColor Pen; // the painter's pen colour outside a cell's text
+    struct TSpan;
+    static TSpan SpanOf(const std::vector<int>& sizes, int from, int to);
+    bool ShownSelected(int col, int row, bool printing) const;
+    QColor LineColor(int col, int row) const;
+    QColor TextColor(int col, int row, bool printing) const;
+    void PaintBackground(QPainter& painter, int col, int row, const QRect& outer, bool printing);
+    void PaintLines(QPainter& painter, const TSpan& cols, const TSpan& rows);
+    void PrintCell(QPainter& painter, int col, int row, const QRect& outer);
+    // A cell text laid out once, and where its ink lies from the point it is drawn at,
+    // where that is known (one character); null otherwise.
+    struct TShape {
+        QStaticText Text;
+        QRect Ink;
     };
-    void PaintCell(QPainter& painter, int col, int row, const QRect& outer, TCellPaint& paint);
-    static void SetPen(QPainter& painter, TCellPaint& paint, const QColor& color);
-    const QStaticText& Shaped(const QString& text);
+    const TShape& ShapeOf(int index);
+    void ForgetShapes();
     void UpdateCell(int col, int row);
     void UpdateSelection(const QRect& before);
 
@@ -164,7 +172,9 @@ private:
 
     // The cell texts laid out once: a grid shows few different texts (results, "X",
     // headers, names), and laying each one out anew at every repaint cost most of a
-    // report window's first frame and of the main grid's repaint after a keystroke.
-    QHash<QString, QStaticText> Shapes_;
+    // report window's first frame and of the main grid's repaint after a keystroke. Each
+    // cell keeps which one it shows until its text changes (node addresses stay put).
+    std::unordered_map<QString, TShape> Shapes_;
+    std::vector<const TShape*> CellShapes_;
     bool TableChangePending_ = false;
 };

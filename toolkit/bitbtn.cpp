@@ -8,6 +8,10 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QList>
+#include <QPalette>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <utility>
 
@@ -48,4 +52,34 @@ void TBitBtn::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QPushButton::keyPressEvent(event);
+}
+
+namespace {
+
+// One palette object for each set of colours the buttons are drawn in. A style may keep
+// what it drew by the palette's key, and every widget resolves a palette object of its
+// own: the same bevel in the same colours was drawn afresh for each button.
+QPalette SharedPalette(const QPalette& palette) {
+    static QList<QPalette> shared;
+    for (const QPalette& known : std::as_const(shared)) {
+        if (known == palette) {
+            return known;
+        }
+    }
+    if (shared.size() >= 8) {
+        shared.removeFirst();
+    }
+    shared.append(palette);
+    return palette;
+}
+
+} // namespace
+
+// As QPushButton draws itself, in a palette of the same colours shared with the others.
+void TBitBtn::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.palette = SharedPalette(option.palette);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }

@@ -3,7 +3,8 @@
 // one plain 16 by 7 table), and the latency of typing, the spinner and the commands.
 // Prints one table. Options: --runs N (start-ups of each program, default 30),
 // --keys N (keystrokes, default 3000), --steps N (spinner steps, default 1000),
-// --commands N (runs of each command, default 100); --only NAME measures the one figure
+// --commands N (runs of each command, default 100); --pause MS (the wait between the main
+// window's first frame and the first command, default 300); --only NAME measures the one figure
 // of that name and no start-up (for a profile: callgrind's --toggle-collect on
 // '*::Timed(*' then counts only what that figure times); --league DIR writes the sample
 // league into DIR and ends.
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     options.keystrokes = IntOption(argc, argv, "--keys", 3000);
     options.spinnerSteps = IntOption(argc, argv, "--steps", 1000);
     options.commandRuns = IntOption(argc, argv, "--commands", 100);
+    options.pauseMs = IntOption(argc, argv, "--pause", 300);
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--only") == 0)
             options.only = argv[i + 1];

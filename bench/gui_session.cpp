@@ -183,7 +183,7 @@ SessionFigure ReportCommand(const char* name, TBitBtn* command, TForm* report, T
 
 // The matrix window shown from hidden until its last grid is painted: the first showing
 // of the process (fonts and pictures not yet loaded) and then warm ones.
-SessionFigure MatrixFrames(const TStartup& w, int count) {
+SessionFigure MatrixFrames(const TStartup& w, int count, int pauseMs) {
     SessionFigure figure{"matrix window frame", {}, "", {}};
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
@@ -197,7 +197,8 @@ SessionFigure MatrixFrames(const TStartup& w, int count) {
     if (!ok)
         figure.note = "the matrix window did not paint";
     else if (!figure.milliseconds.empty())
-        figure.note = "the first showing of the process: " +
+        figure.note = "the first showing of the process, " + std::to_string(pauseMs) +
+                      " ms after the first frame: " +
                       std::to_string(figure.milliseconds.front()).substr(0, 5) + " ms";
     return figure;
 }
@@ -250,12 +251,14 @@ std::vector<SessionFigure> MeasureSession(const SessionOptions& options, int (*j
         figures.push_back(
             {"session", {}, "not measured: the main window did not load the league", {}});
     } else {
+        QTest::qWait(options.pauseMs);
         const auto wanted = [&options](const char* name) {
             return options.only.empty() || options.only == name;
         };
         // First, while the matrix window has never been shown.
-        const SessionFigure matrix =
-            wanted("matrix window frame") ? MatrixFrames(w, options.commandRuns) : SessionFigure{};
+        const SessionFigure matrix = wanted("matrix window frame")
+                                         ? MatrixFrames(w, options.commandRuns, options.pauseMs)
+                                         : SessionFigure{};
         if (wanted("keystroke")) {
             figures.push_back(Keystrokes(w, options.keystrokes));
         }

@@ -21,6 +21,9 @@ struct SessionOptions {
     int commandRuns = 100;
     int prints = 5;
     bool printerReady = false; // a default printer of the benchmark's own scheduler
+    // How long the session waits after the main window's first frame before its first
+    // command, as a user looks at the window first (the program may use that time).
+    int pauseMs = 300;
     // Only the figure of this name (for a profile of one figure); empty: all of them.
     std::string only;
 };

@@ -427,10 +427,20 @@ void TStringGrid::PaintBackground(QPainter& painter, int col, int row, const QRe
         style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &panel, &painter, this);
         painter.restore();
     }
-    painter.fillRect(outer.adjusted(0, 0, -1, -1),
-                     selected ? palette().color(QPalette::Active, QPalette::Highlight)
-                     : fixed  ? FixedColor_
-                              : Color_);
+    const QColor color = selected ? palette().color(QPalette::Active, QPalette::Highlight)
+                         : fixed  ? FixedColor_
+                                  : Color_;
+    // The grid's own background, filled first, already holds this colour.
+    if (!printing && color == SolidBase()) {
+        return;
+    }
+    painter.fillRect(outer.adjusted(0, 0, -1, -1), color);
+}
+
+// The grid's background colour, invalid when it is no plain colour.
+QColor TStringGrid::SolidBase() const {
+    const QBrush& base = palette().brush(QPalette::Base);
+    return base.style() == Qt::SolidPattern ? base.color() : QColor();
 }
 
 // The lines of the cells in `cols` by `rows`: black around the fixed cells, grey or
@@ -473,13 +483,24 @@ void TStringGrid::PaintLines(QPainter& painter, const TSpan& cols, const TSpan& 
             data.emplace_back(dataLeft, y, right, y);
         }
     }
-    if (!fixed.empty()) {
-        painter.setPen(LineColor(0, 0));
-        painter.drawLines(fixed.data(), int(fixed.size()));
-    }
-    if (!data.empty()) {
-        painter.setPen(LineColor(1, 1));
-        painter.drawLines(data.data(), int(data.size()));
+    DrawLines(painter, fixed, LineColor(0, 0));
+    DrawLines(painter, data, LineColor(1, 1));
+}
+
+// A line of a one-pixel pen covers, at every scale, the device pixels of the rectangle
+// from half a pixel before its first point to half a pixel after its last: filled as that rectangle
+// it costs a fill instead of a walk along the line. A line of no length is left to the pen.
+void TStringGrid::DrawLines(QPainter& painter, const std::vector<QLine>& lines,
+                            const QColor& color) {
+    for (const QLine& line : lines) {
+        if (line.p1() == line.p2()) {
+            painter.setPen(color);
+            painter.drawLine(line);
+            continue;
+        }
+        const QRect ends = QRect(line.p1(), line.p2()).normalized();
+        painter.fillRect(QRectF(ends.left() - 0.5, ends.top() - 0.5, ends.width(), ends.height()),
+                         color);
     }
 }
 

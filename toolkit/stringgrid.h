@@ -25,6 +25,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QLine>
 #include <QRect>
 #include <QStaticText>
 #include <QString>
@@ -116,6 +117,8 @@ private:
     QColor TextColor(int col, int row, bool printing) const;
     void PaintBackground(QPainter& painter, int col, int row, const QRect& outer, bool printing);
     void PaintLines(QPainter& painter, const TSpan& cols, const TSpan& rows);
+    static void DrawLines(QPainter& painter, const std::vector<QLine>& lines, const QColor& color);
+    QColor SolidBase() const;
     void PrintCell(QPainter& painter, int col, int row, const QRect& outer);
     // A cell text laid out once, and where its ink lies from the point it is drawn at,
     // where that is known (one character); null otherwise.

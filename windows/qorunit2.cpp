@@ -13,6 +13,10 @@
 
 #include "qordeclar.h"
 
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
 using namespace qordeclar;
 
 namespace {
@@ -30,6 +34,10 @@ constexpr TLabelPlace LabelPlaces[15] = {
     {430, 2, 58},   {496, 2, 58},   {561, 2, 58},   {101, 231, 58}, {166, 231, 61},
     {232, 231, 61}, {297, 231, 61}, {365, 231, 61}, {430, 231, 61}, {496, 231, 61},
 };
+
+// How long after the main window's first frame the matrix window draws itself off the
+// screen: the frame is on the screen by then, and nobody has clicked yet.
+constexpr int PrepareDelayMs = 50;
 
 QString LabelCaption(int opponent) {
     return QStringLiteral("---speler %1---").arg(opponent, 2, 10, QChar(u' '));
@@ -78,6 +86,33 @@ TForm2::TForm2(QWidget* parent) : TForm(parent) {
                           QStringLiteral(":/door.bmp"), [this] { BitBtn2Click(); });
 
     setTabOrder(BitBtn1, BitBtn2);
+    qApp->installEventFilter(this);
+}
+
+// The main window's first frame after its activation is the start-up's end: a while after
+// it, when the program waits for the user, this window draws itself once. Nothing of it
+// comes before that frame, and its first showing then costs the drawing alone.
+bool TForm2::eventFilter(QObject* watched, QEvent* event) {
+    const auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
+    if (PreparePending_ && widget && widget != this && widget->isWindow()) {
+        if (event->type() == QEvent::WindowActivate) {
+            OtherActivated_ = true;
+        } else if (event->type() == QEvent::Paint && OtherActivated_) {
+            PreparePending_ = false;
+            qApp->removeEventFilter(this);
+            // Queued, so that the wait starts once the whole frame has been drawn.
+            QMetaObject::invokeMethod(
+                this, [this] { QTimer::singleShot(PrepareDelayMs, this, [this] { Prepare(); }); },
+                Qt::QueuedConnection);
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}
+
+void TForm2::Prepare() {
+    if (!isVisible()) {
+        grab();
+    }
 }
 
 TStringGrid* TForm2::GridOf(int opponent) const {

@@ -48,6 +48,11 @@ void TLabel::SetCaption(const QString& caption) {
 // A label of a hidden window is fitted when it is first shown: each stretch tried costs a
 // font of its own, and loading those for the report windows slowed the program's start.
 void TLabel::showEvent(QShowEvent* event) {
+    Prepare();
+    QLabel::showEvent(event);
+}
+
+void TLabel::Prepare() {
     if (SizePending_) {
         SizePending_ = false;
         const QPoint at = pos();
@@ -56,9 +61,8 @@ void TLabel::showEvent(QShowEvent* event) {
     }
     if (FitPending_) {
         FitPending_ = false;
-        FitCaption();
+        FitToDesignWidth();
     }
-    QLabel::showEvent(event);
 }
 
 void TLabel::FitCaption() {
@@ -66,6 +70,10 @@ void TLabel::FitCaption() {
         FitPending_ = true;
         return;
     }
+    FitToDesignWidth();
+}
+
+void TLabel::FitToDesignWidth() {
     // Unstretched means no stretch set rather than 100, which would be a font of its own.
     const auto stretched = [this](int stretch) {
         QFont font = this->font();

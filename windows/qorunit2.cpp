@@ -110,9 +110,14 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm2::Prepare() {
-    if (!isVisible()) {
-        grab();
+    if (isVisible()) {
+        return;
     }
+    for (TLabel* label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9,
+                          Label10, Label11, Label12, Label13, Label14, Label15}) {
+        label->Prepare();
+    }
+    grab();
 }
 
 TStringGrid* TForm2::GridOf(int opponent) const {

@@ -141,7 +141,8 @@ SessionFigure FloorKeystrokes(int count) {
 }
 
 SessionFigure SpinnerSteps(const TStartup& w, int count) {
-    SessionFigure figure{"spinner step", {}, "matrix window open: all three grids rewritten", {}};
+    SessionFigure figure{
+        "spinner step", {}, "matrix window open: three grids written, changed cells repainted", {}};
     QTest::mouseClick(w.Form1->BitBtn5, Qt::LeftButton); // "Printen matrix"
     w.Form1->activateWindow();
     bool ok = Active(w.Form1) && w.Form2->isVisible();

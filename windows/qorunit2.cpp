@@ -4,6 +4,7 @@
 #include "qorunit2.h"
 #include "screentext.h"
 
+#include "application.h"
 #include "bitbtn.h"
 #include "colors.h"
 #include "fonts.h"
@@ -102,7 +103,11 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
             qApp->removeEventFilter(this);
             // Queued, so that the wait starts once the whole frame has been drawn.
             QMetaObject::invokeMethod(
-                this, [this] { QTimer::singleShot(PrepareDelayMs, this, [this] { Prepare(); }); },
+                this,
+                [this] {
+                    QTimer::singleShot(PrepareDelayMs, this,
+                                       [this] { Dispatch([this] { Prepare(); }); });
+                },
                 Qt::QueuedConnection);
         }
     }

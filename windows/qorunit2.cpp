@@ -36,10 +36,6 @@ constexpr TLabelPlace LabelPlaces[15] = {
     {232, 231, 61}, {297, 231, 61}, {365, 231, 61}, {430, 231, 61}, {496, 231, 61},
 };
 
-// How long after the main window's first frame the matrix window draws itself off the
-// screen: the frame is on the screen by then, and nobody has clicked yet.
-constexpr int PrepareDelayMs = 50;
-
 QString LabelCaption(int opponent) {
     return QStringLiteral("---speler %1---").arg(opponent, 2, 10, QChar(u' '));
 }
@@ -90,9 +86,10 @@ TForm2::TForm2(QWidget* parent) : TForm(parent) {
     qApp->installEventFilter(this);
 }
 
-// The main window's first frame after its activation is the start-up's end: a while after
-// it, when the program waits for the user, this window draws itself once. Nothing of it
-// comes before that frame, and its first showing then costs the drawing alone.
+// The main window's first frame after its activation is the start-up's end: as soon as
+// that frame is done and nothing else waits, this window draws itself once, while the user
+// looks at the main window. Nothing of it comes before that frame, and its first showing
+// then costs the drawing alone.
 bool TForm2::eventFilter(QObject* watched, QEvent* event) {
     const auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
     if (PreparePending_ && widget && widget != this && widget->isWindow()) {
@@ -101,12 +98,12 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::Paint && OtherActivated_) {
             PreparePending_ = false;
             qApp->removeEventFilter(this);
-            // Queued, so that the wait starts once the whole frame has been drawn.
+            // Queued, so that the timer starts once the whole frame has been drawn and what
+            // that frame queued has run; the timer then waits for the rest.
             QMetaObject::invokeMethod(
                 this,
                 [this] {
-                    QTimer::singleShot(PrepareDelayMs, this,
-                                       [this] { Dispatch([this] { Prepare(); }); });
+                    QTimer::singleShot(0, this, [this] { Dispatch([this] { Prepare(); }); });
                 },
                 Qt::QueuedConnection);
         }

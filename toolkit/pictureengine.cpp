@@ -2,6 +2,8 @@
 // The pictures' icon engine: sharp pixel copies made on demand and kept.
 #include "pictureengine.h"
 
+#include "pictures.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
@@ -30,8 +32,15 @@ QImage Multiplied(const QImage& image, int scale) {
 } // namespace
 
 TPictureEngine::TPictureEngine(QImage normal, QImage disabled)
-    : Normal_(normal.convertToFormat(QImage::Format_ARGB32)),
-      Disabled_(disabled.isNull() ? QImage() : disabled.convertToFormat(QImage::Format_ARGB32)) {}
+    : Normal_(std::move(normal)), Disabled_(std::move(disabled)) {}
+
+const QImage& TPictureEngine::Ready(QImage& picture, bool& made) {
+    if (!made) {
+        picture = Transparent(picture);
+        made = true;
+    }
+    return picture;
+}
 
 int TPictureEngine::ScaleFor(const QSize& size) const {
     // The smallest copy at least as large as asked for, else the largest.
@@ -73,9 +82,9 @@ QPixmap TPictureEngine::Copy(int scale, QIcon::Mode mode) {
     }
     QPixmap copy;
     if (mode == QIcon::Disabled && !Disabled_.isNull()) {
-        copy = QPixmap::fromImage(Multiplied(Disabled_, scale));
+        copy = QPixmap::fromImage(Multiplied(Ready(Disabled_, DisabledReady_), scale));
     } else {
-        copy = QPixmap::fromImage(Multiplied(Normal_, scale));
+        copy = QPixmap::fromImage(Multiplied(Ready(Normal_, NormalReady_), scale));
         if (mode == QIcon::Disabled || mode == QIcon::Selected) {
             // No picture of its own for this mode: the style makes one, as for any icon.
             QStyleOption option;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TPictureEngine: the icon of one of the program's small pictures (a normal and, for a
-// button, a greyed image). The copies for a scaled screen, every pixel doubled or
-// tripled, are made when a screen of that scale first asks for them, not at start-up;
-// sizes between those steps are smoothed down from the next larger copy, as an icon
-// holding the three copies would give them.
+// button, a greyed image). Each image is made transparent when it is first drawn, and the
+// copies for a scaled screen, every pixel doubled or tripled, when a screen of that scale
+// first asks for them, not at start-up: most of the pictures are those of hidden windows
+// and greyed buttons. Sizes between those steps are smoothed down from the next larger
+// copy, as an icon holding the three copies would give them.
 #pragma once
 
 #include <QIconEngine>
@@ -29,8 +30,12 @@ private:
     // The copy (1, 2 or 3 times the picture) that serves a request for `size`.
     int ScaleFor(const QSize& size) const;
     QPixmap Copy(int scale, QIcon::Mode mode);
+    // `picture` transparent, made so once.
+    static const QImage& Ready(QImage& picture, bool& made);
 
     QImage Normal_;
     QImage Disabled_;
+    bool NormalReady_ = false;
+    bool DisabledReady_ = false;
     std::map<std::pair<int, int>, QPixmap> Copies_; // (scale, mode) to pixmap
 };

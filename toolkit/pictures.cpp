@@ -42,6 +42,5 @@ QIcon PictureIcon(const QImage& normal, const QImage& disabled) {
     if (normal.isNull()) {
         return {};
     }
-    return QIcon(new TPictureEngine(Transparent(normal),
-                                    disabled.isNull() ? QImage() : Transparent(disabled)));
+    return QIcon(new TPictureEngine(normal, disabled));
 }

@@ -36,7 +36,7 @@ struct TCups {
     decltype(&pwgMediaForPWG) MediaForPwg = nullptr;
     decltype(&pwgMediaForLegacy) MediaForLegacy = nullptr;
     decltype(&pwgMediaForPPD) MediaForPpd = nullptr;
-    decltype(&cupsCreateJob) CreateJob = nullptr;
+    decltype(&cupsCreateDestJob) CreateDestJob = nullptr;
     decltype(&cupsStartDocument) StartDocument = nullptr;
     decltype(&cupsWriteRequestData) WriteRequestData = nullptr;
     decltype(&cupsFinishDocument) FinishDocument = nullptr;
@@ -73,7 +73,7 @@ const TCups* Cups() {
             Resolve(library, "pwgMediaForPWG", found.MediaForPwg) &&
             Resolve(library, "pwgMediaForLegacy", found.MediaForLegacy) &&
             Resolve(library, "pwgMediaForPPD", found.MediaForPpd) &&
-            Resolve(library, "cupsCreateJob", found.CreateJob) &&
+            Resolve(library, "cupsCreateDestJob", found.CreateDestJob) &&
             Resolve(library, "cupsStartDocument", found.StartDocument) &&
             Resolve(library, "cupsWriteRequestData", found.WriteRequestData) &&
             Resolve(library, "cupsFinishDocument", found.FinishDocument);
@@ -120,6 +120,9 @@ TPrintService::TPrintService()
 
 TPrintService::~TPrintService() {
     if (const TCups* cups = Cups()) {
+        if (Info_) {
+            cups->FreeDestInfo(Info_);
+        }
         if (Dest_) {
             cups->FreeDests(1, Dest_);
         }
@@ -183,7 +186,9 @@ TPaper TPrintService::Paper() {
         return paper;
     }
     StartWait(HandOverMilliseconds);
-    cups_dinfo_t* info = cups->CopyDestInfo(Http_, Dest_);
+    // Kept for the job: the destination's capabilities, asked for once per print.
+    Info_ = cups->CopyDestInfo(Http_, Dest_);
+    cups_dinfo_t* info = Info_;
     const pwg_media_t* media =
         MediaNamed(*cups, cups->GetOption("media", Dest_->num_options, Dest_->options));
     cups_size_t size{};
@@ -202,9 +207,6 @@ TPaper TPrintService::Paper() {
             paper.Margins = MarginsOf(size);
         }
     }
-    if (info) {
-        cups->FreeDestInfo(info);
-    }
     return paper;
 }
 
@@ -215,12 +217,21 @@ bool TPrintService::Submit(const QByteArray& pdf) {
     }
     // The destination's options (copies, orientation, paper, ... as the queue and the user
     // set them) go with the job, as the print commands of CUPS send them.
+    // With the destination and its capabilities already at hand: cupsCreateJob would ask
+    // the scheduler for both again before it creates the job.
     StartWait(HandOverMilliseconds);
     if (!Going()) {
         return false;
     }
-    const int job = cups->CreateJob(Http_, Dest_->name, "", Dest_->num_options, Dest_->options);
-    if (job == 0) {
+    if (!Info_) {
+        Info_ = cups->CopyDestInfo(Http_, Dest_);
+    }
+    int job = 0;
+    StartWait(HandOverMilliseconds);
+    if (!Info_ || !Going() ||
+        cups->CreateDestJob(Http_, Dest_, Info_, &job, "", Dest_->num_options, Dest_->options) >
+            IPP_STATUS_OK_EVENTS_COMPLETE ||
+        job <= 0) {
         return false;
     }
     StartWait(HandOverMilliseconds);

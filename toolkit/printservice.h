@@ -18,6 +18,7 @@
 #include <atomic>
 
 struct cups_dest_s;
+struct _cups_dinfo_s;
 struct _http_s;
 
 struct TPaper {
@@ -63,6 +64,7 @@ private:
 
     _http_s* Http_ = nullptr;
     cups_dest_s* Dest_ = nullptr;
+    _cups_dinfo_s* Info_ = nullptr;
     std::atomic<qint64> WaitStart_{0};
     std::atomic<int> WaitBound_{0};
     std::atomic<bool> Abandoned_{false};

@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,7 @@ template <class Result, class Work, class Overdue>
 std::optional<Result> RunWhileWaiting(Work work, Overdue overdue) {
     struct TShared {
         std::mutex Lock;
+        std::condition_variable Done;
         std::optional<Result> Value;
     };
     auto shared = std::make_shared<TShared>();
@@ -48,18 +50,22 @@ std::optional<Result> RunWhileWaiting(Work work, Overdue overdue) {
         Result value = work();
         const std::lock_guard<std::mutex> hold(shared->Lock);
         shared->Value = std::move(value);
+        shared->Done.notify_one();
     }).detach();
+    std::unique_lock<std::mutex> hold(shared->Lock);
     for (;;) {
-        {
-            const std::lock_guard<std::mutex> hold(shared->Lock);
-            if (shared->Value) {
-                return shared->Value;
-            }
+        if (shared->Value) {
+            return shared->Value;
         }
+        hold.unlock();
         if (overdue()) {
             return std::nullopt;
         }
         TPrintWait::Idle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        hold.lock();
+        // Back as soon as the work is done; the windows' events are handled at least
+        // every 10 ms meanwhile.
+        shared->Done.wait_for(hold, std::chrono::milliseconds(10),
+                              [&shared] { return shared->Value.has_value(); });
     }
 }

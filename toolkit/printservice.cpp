@@ -216,9 +216,9 @@ bool TPrintService::Submit(const QByteArray& pdf) {
         return false;
     }
     // The destination's options (copies, orientation, paper, ... as the queue and the user
-    // set them) go with the job, as the print commands of CUPS send them.
-    // With the destination and its capabilities already at hand: cupsCreateJob would ask
-    // the scheduler for both again before it creates the job.
+    // set them) go with the job, as the print commands of CUPS send them. The job is made
+    // on the destination and capabilities found for this print: cupsCreateJob would ask
+    // the scheduler for both again.
     StartWait(HandOverMilliseconds);
     if (!Going()) {
         return false;
@@ -229,9 +229,9 @@ bool TPrintService::Submit(const QByteArray& pdf) {
     int job = 0;
     StartWait(HandOverMilliseconds);
     if (!Info_ || !Going() ||
-        cups->CreateDestJob(Http_, Dest_, Info_, &job, "", Dest_->num_options, Dest_->options) >
-            IPP_STATUS_OK_EVENTS_COMPLETE ||
-        job <= 0) {
+        cups->CreateDestJob(Http_, Dest_, Info_, &job, "", Dest_->num_options, Dest_->options) >=
+            IPP_STATUS_REDIRECTION_OTHER_SITE ||
+        job == 0) {
         return false;
     }
     StartWait(HandOverMilliseconds);

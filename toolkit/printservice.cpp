@@ -187,7 +187,9 @@ TPaper TPrintService::Paper() {
     }
     StartWait(HandOverMilliseconds);
     // Kept for the job: the destination's capabilities, asked for once per print.
-    Info_ = cups->CopyDestInfo(Http_, Dest_);
+    if (!Info_) {
+        Info_ = cups->CopyDestInfo(Http_, Dest_);
+    }
     cups_dinfo_t* info = Info_;
     const pwg_media_t* media =
         MediaNamed(*cups, cups->GetOption("media", Dest_->num_options, Dest_->options));

@@ -159,13 +159,13 @@ mode_t FolderMode(mode_t fileMode) {
     return mode;
 }
 
-// The suffix after the highest that a backup of `stamp` already has, so that a later
-// backup of the same second always sorts as the newer one.
-int NextSuffix(int folderFd, const TStamp& stamp) {
+// The suffix after the highest that a backup of `stamp` among `names` already has, so that
+// a later backup of the same second always sorts as the newer one.
+int NextSuffix(const std::vector<std::string>& names, const TStamp& stamp) {
     std::string stem = BackupName(stamp, 0);
     stem.resize(stem.size() - std::string_view(".dat").size());
     int next = 0;
-    for (const std::string& name : NamesIn(folderFd)) {
+    for (const std::string& name : names) {
         const auto parsed = Parse(name);
         if (parsed && name.starts_with(stem)) {
             next = std::max(next, parsed->Suffix == 0 ? 2 : parsed->Suffix + 1);
@@ -174,11 +174,12 @@ int NextSuffix(int folderFd, const TStamp& stamp) {
     return next;
 }
 
-// Writes one backup file into `folderFd` under the next name of `stamp`; `written` gets
-// that name.
-int WriteBackup(int folderFd, const TStamp& stamp, const std::vector<std::uint8_t>& bytes,
-                const struct stat& league, std::string& written) {
-    for (int suffix = NextSuffix(folderFd, stamp); suffix <= MaxSuffix;
+// Writes one backup file into `folderFd`, which holds `names`, under the next name of
+// `stamp`; `written` gets that name.
+int WriteBackup(int folderFd, const std::vector<std::string>& names, const TStamp& stamp,
+                const std::vector<std::uint8_t>& bytes, const struct stat& league,
+                std::string& written) {
+    for (int suffix = NextSuffix(names, stamp); suffix <= MaxSuffix;
          suffix == 0 ? suffix = 2 : ++suffix) {
         const std::string name = BackupName(stamp, suffix);
         int fd = fileio::OpenAt(folderFd, name.c_str(),
@@ -215,11 +216,28 @@ int WriteBackup(int folderFd, const TStamp& stamp, const std::vector<std::uint8_
     return EEXIST;
 }
 
+// Removes from `folderFd` what the retention rule names among `names`, but never `kept`.
+void Prune(int folderFd, const std::vector<std::string>& names, long today,
+           const std::string& kept) {
+    for (const std::string& name : BackupsToRemove(names, today)) {
+        if (name != kept) {
+            ::unlinkat(folderFd, name.c_str(), 0);
+        }
+    }
+}
+
+// The folder is listed once: the names choose the new backup's suffix and, with that
+// backup added, what the rule prunes. A backup another save writes meanwhile is only left
+// for the next save to prune, since a rule that knows fewer names removes no more.
 int KeepIn(int folderFd, const std::vector<std::uint8_t>& bytes, const struct stat& league) {
     const TStamp now = Now();
+    std::vector<std::string> names = NamesIn(folderFd);
     std::string written;
-    const int err = WriteBackup(folderFd, now, bytes, league, written);
-    PruneBackups(folderFd, Today(now), written);
+    const int err = WriteBackup(folderFd, names, now, bytes, league, written);
+    if (!written.empty()) {
+        names.push_back(written);
+    }
+    Prune(folderFd, names, Today(now), written);
     return err;
 }
 
@@ -274,11 +292,7 @@ std::vector<std::string> BackupsToRemove(const std::vector<std::string>& names, 
 }
 
 void PruneBackups(int folderFd, long today, const std::string& kept) {
-    for (const std::string& name : BackupsToRemove(NamesIn(folderFd), today)) {
-        if (name != kept) {
-            ::unlinkat(folderFd, name.c_str(), 0);
-        }
-    }
+    Prune(folderFd, NamesIn(folderFd), today, kept);
 }
 
 int KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, const struct stat& league) {

@@ -21,8 +21,20 @@ namespace {
 using namespace qordeclar;
 
 TLeagueRecord LeagueWithName(const char* name) {
-    TLeagueRecord record = LeagueOf({"Anna", "Bram", name}, {});
-    return record;
+    return LeagueOf({"Anna", "Bram", name}, {});
+}
+
+// The backup folder in the working folder, made and opened for the clean-up.
+int OpenBackupFolder() {
+    ::mkdir(backups::FolderName, 0700);
+    return ::open(backups::FolderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// An empty file of each of `names` in `folderFd`, as the clean-up finds them.
+void CreateEmpty(int folderFd, const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        ::close(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    }
 }
 
 // Saves that each change the league, alternating two leagues.
@@ -60,8 +72,7 @@ BENCHMARK(BM_SaveWithoutBackup)->Unit(benchmark::kMicrosecond);
 // rule removes 80 (beyond the newest 30, only the last 90 days keep one each).
 void BM_PruneBackupFolderOf200(benchmark::State& state) {
     const TTemporaryFolder folder("velkor-bench");
-    ::mkdir(backups::FolderName, 0700);
-    const int folderFd = ::open(backups::FolderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = OpenBackupFolder();
     const long today = backups::DaysFromCivil(2026, 12, 18);
     std::vector<std::string> names;
     for (long day = 0; day < 200; ++day) {
@@ -75,15 +86,9 @@ void BM_PruneBackupFolderOf200(benchmark::State& state) {
         }
         names.push_back(backups::BackupName({y, m, d, 20, 0, 0}, 0));
     }
-    const auto fill = [&] {
-        for (const std::string& name : names) {
-            const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-            ::close(fd);
-        }
-    };
     for (auto _ : state) {
         state.PauseTiming();
-        fill();
+        CreateEmpty(folderFd, names);
         state.ResumeTiming();
         backups::PruneBackups(folderFd, today);
     }
@@ -108,8 +113,7 @@ BENCHMARK(BM_RuleOn200Names)->Unit(benchmark::kMicrosecond);
 // for 90 days) and the backup just written, of which one goes.
 void BM_PruneAfterOneSave(benchmark::State& state) {
     const TTemporaryFolder folder("velkor-bench");
-    ::mkdir(backups::FolderName, 0700);
-    const int folderFd = ::open(backups::FolderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = OpenBackupFolder();
     const long today = backups::DaysFromCivil(2026, 12, 18);
     std::vector<std::string> names;
     for (int k = 0; k <= 30; ++k) {
@@ -128,9 +132,7 @@ void BM_PruneAfterOneSave(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        for (const std::string& name : names) {
-            ::close(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-        }
+        CreateEmpty(folderFd, names);
         state.ResumeTiming();
         backups::PruneBackups(folderFd, today, names.back());
     }

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <set>
@@ -106,26 +105,6 @@ TStamp Now() {
 
 long Today(const TStamp& now) {
     return DaysFromCivil(now.Year, now.Month, now.Day);
-}
-
-// The folder's names, read through a duplicate so that `folderFd` stays open.
-std::vector<std::string> NamesIn(int folderFd) {
-    std::vector<std::string> names;
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0) {
-        return names;
-    }
-    DIR* dir = ::fdopendir(listFd);
-    if (dir == nullptr) {
-        ::close(listFd);
-        return names;
-    }
-    ::rewinddir(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    return names;
 }
 
 // Opens the folder `name` under `parentFd`, creating it with `mode` when it is not there;
@@ -231,7 +210,7 @@ void Prune(int folderFd, const std::vector<std::string>& names, long today,
 // for the next save to prune, since a rule that knows fewer names removes no more.
 int KeepIn(int folderFd, const std::vector<std::uint8_t>& bytes, const struct stat& league) {
     const TStamp now = Now();
-    std::vector<std::string> names = NamesIn(folderFd);
+    std::vector<std::string> names = fileio::NamesIn(folderFd);
     std::string written;
     const int err = WriteBackup(folderFd, names, now, bytes, league, written);
     if (!written.empty()) {
@@ -292,7 +271,7 @@ std::vector<std::string> BackupsToRemove(const std::vector<std::string>& names, 
 }
 
 void PruneBackups(int folderFd, long today, const std::string& kept) {
-    Prune(folderFd, NamesIn(folderFd), today, kept);
+    Prune(folderFd, fileio::NamesIn(folderFd), today, kept);
 }
 
 int KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, const struct stat& league) {

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The plain file calls: open, close, read and write loops that retry interrupted calls
-// and carry on after partial transfers, raising the Windows-numbered error otherwise.
+// The plain file calls: open, close, a folder's names, read and write loops that retry interrupted
+// calls and carry on after partial transfers, raising the Windows-numbered error otherwise.
 #include "fileio.h"
 
 #include "qordeclar.h"
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -86,6 +87,25 @@ void RaiseWriteFailure(const TWritten& written) {
         throw EIOError(DiskFull);
     }
     RaiseErrno(written.Error);
+}
+
+std::vector<std::string> NamesIn(int folderFd) {
+    std::vector<std::string> names;
+    const int listFd = ::dup(folderFd);
+    if (listFd < 0) {
+        return names;
+    }
+    DIR* dir = ::fdopendir(listFd);
+    if (dir == nullptr) {
+        ::close(listFd);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 int Sync(int fd) {

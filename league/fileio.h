@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace qordeclar::fileio {
 
@@ -22,6 +23,10 @@ int Open(const char* path, int flags, unsigned mode = 0);
 int OpenAt(int folder, const char* name, int flags, unsigned mode = 0);
 // Closes fd when it is open and marks it closed.
 void Close(int& fd);
+
+// The names in the folder `folderFd`, read through a duplicate so that `folderFd` stays
+// open; none where it cannot be listed.
+std::vector<std::string> NamesIn(int folderFd);
 
 // Reads up to `size` bytes from offset 0 on; returns how many came before the end.
 std::size_t ReadFromStart(int fd, std::uint8_t* buffer, std::size_t size);

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <string_view>
@@ -256,25 +255,11 @@ std::string RandomTempName(const std::string& base) {
 // holds, wherever that writer runs, belongs to a live save and stays, and so does what is
 // not a regular file of this user.
 void RemoveStaleTempFiles(int folderFd, const std::string& base) {
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0) {
-        return;
-    }
-    DIR* dir = ::fdopendir(listFd);
-    if (dir == nullptr) {
-        ::close(listFd);
-        return;
-    }
-    ::rewinddir(dir);
     const std::string prefix = TempPrefix(base);
-    std::vector<std::string> candidates;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (IsTempName(entry->d_name, prefix)) {
-            candidates.emplace_back(entry->d_name);
+    for (const std::string& name : NamesIn(folderFd)) {
+        if (!IsTempName(name, prefix)) {
+            continue;
         }
-    }
-    ::closedir(dir);
-    for (const std::string& name : candidates) {
         int fd = OpenAt(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) {
             continue;

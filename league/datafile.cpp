@@ -72,9 +72,7 @@ void ReopenAfterFailedSave(TDataFile& file) {
     struct stat opened {
     }, entry{};
     const bool plain = ::lstat(DataFileName, &entry) == 0 && S_ISREG(entry.st_mode);
-    const bool loaded = ::fstat(file.Fd, &opened) == 0 && file.Known &&
-                        static_cast<std::uint64_t>(opened.st_dev) == file.Device &&
-                        static_cast<std::uint64_t>(opened.st_ino) == file.Inode;
+    const bool loaded = ::fstat(file.Fd, &opened) == 0 && fileio::IsRemembered(file, opened);
     if (!plain && !loaded) {
         fileio::Close(file.Fd);
     }

@@ -123,4 +123,9 @@ void Remember(TDataFile& file, const struct stat& status, bool throughLink) {
     file.Inode = static_cast<std::uint64_t>(status.st_ino);
 }
 
+bool IsRemembered(const TDataFile& file, const struct stat& status) {
+    return file.Known && static_cast<std::uint64_t>(status.st_dev) == file.Device &&
+           static_cast<std::uint64_t>(status.st_ino) == file.Inode;
+}
+
 } // namespace qordeclar::fileio

@@ -54,6 +54,8 @@ inline bool SameFile(const struct stat& a, const struct stat& b) {
 // Remembers which file "qordata.dat" named: after a load or a save, through a link or
 // not.
 void Remember(TDataFile& file, const struct stat& status, bool throughLink);
+// Whether `status` describes the file remembered in `file`.
+bool IsRemembered(const TDataFile& file, const struct stat& status);
 
 // Replaces the file that the name `name` leads to with the `size` bytes of `data` so that
 // a crash at any moment leaves the old or the new image whole: by rename where the new

@@ -123,9 +123,7 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
         if (::fstat(fd, &status) != 0) {
             RaiseErrno(errno);
         }
-        const bool sameAsLoaded = file.Known && file.ThroughLink &&
-                                  static_cast<std::uint64_t>(status.st_dev) == file.Device &&
-                                  static_cast<std::uint64_t>(status.st_ino) == file.Inode;
+        const bool sameAsLoaded = file.ThroughLink && IsRemembered(file, status);
         if (!S_ISREG(status.st_mode) || !(created || sameAsLoaded)) {
             RaiseErrno(EACCES);
         }

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using namespace qordeclar;
 using leaguetest::Bytes;
 using leaguetest::Exists;
+using leaguetest::Have;
 using leaguetest::ImageBytes;
 using leaguetest::ReadBytes;
 using leaguetest::RunningAsRoot;
@@ -61,10 +62,6 @@ int AsOtherUser(const std::string& command, unsigned id = Unprivileged) {
 
 // A second user beside the unprivileged one, for a folder that two members share.
 constexpr unsigned OtherMember = Unprivileged - 1;
-
-bool Have(const char* program) {
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // Whether this machine gives a process a PID namespace of its own (a container may not).
 bool HavePidNamespaces() {

@@ -30,6 +30,7 @@ namespace fs = std::filesystem;
 using namespace qordeclar;
 using leaguetest::BackupFolder;
 using leaguetest::Bytes;
+using leaguetest::Have;
 using leaguetest::ImageBytes;
 using leaguetest::ReadBytes;
 using leaguetest::RunningAsRoot;
@@ -40,10 +41,6 @@ using leaguetest::WriteBytes;
 constexpr unsigned Member = leaguetest::Unprivileged;
 constexpr unsigned Owner = Member - 1;
 constexpr unsigned ClubGroup = 4321;
-
-bool Have(const char* program) {
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // What a command wrote on its standard output.
 std::string Output(const std::string& command) {

@@ -79,6 +79,10 @@ qordeclar::TLeagueRecord SampleRecord(int seed) {
     return record;
 }
 
+bool Have(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 bool RunningAsRoot() {
     return ::geteuid() == 0;
 }

@@ -48,6 +48,8 @@ qordeclar::TLeagueRecord SampleRecord(int seed);
 // The uid and gid that a test running as root drops to, so permission bits bind.
 inline constexpr unsigned Unprivileged = 65534;
 bool RunningAsRoot();
+// Whether the program `program` is on the PATH, for tests that need a system tool.
+bool Have(const char* program);
 // Gives the path to the unprivileged user when running as root.
 void HandToUnprivileged(const std::string& path);
 

@@ -108,12 +108,18 @@ std::string Latency(const std::vector<double>& values, bool p99, const char* non
                         double(values.size()));
 }
 
-int IntOption(int argc, char** argv, const char* name, int fallback) {
+// The value after option `name`, or null when it is not given.
+const char* Option(int argc, char** argv, const char* name) {
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], name) == 0)
-            return std::atoi(argv[i + 1]);
+            return argv[i + 1];
     }
-    return fallback;
+    return nullptr;
+}
+
+int IntOption(int argc, char** argv, const char* name, int fallback) {
+    const char* value = Option(argc, argv, name);
+    return value ? std::atoi(value) : fallback;
 }
 
 } // namespace
@@ -122,20 +128,16 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     qInstallMessageHandler(QuietHandler);
     // --league DIR: only writes the sample league there (for a profile of the start-up).
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--league") == 0)
-            return WriteSampleLeague(argv[i + 1]) ? 0 : 1;
-    }
+    if (const char* folder = Option(argc, argv, "--league"))
+        return WriteSampleLeague(folder) ? 0 : 1;
     const int runs = IntOption(argc, argv, "--runs", 30);
     SessionOptions options;
     options.keystrokes = IntOption(argc, argv, "--keys", 3000);
     options.spinnerSteps = IntOption(argc, argv, "--steps", 1000);
     options.commandRuns = IntOption(argc, argv, "--commands", 100);
     options.pauseMs = IntOption(argc, argv, "--pause", 300);
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--only") == 0)
-            options.only = argv[i + 1];
-    }
+    if (const char* only = Option(argc, argv, "--only"))
+        options.only = only;
 
     const TTemporaryFolder league("velkor-bench");
     if (!league.Valid() || !WriteSampleLeague(league.Path())) {

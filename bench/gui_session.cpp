@@ -70,13 +70,9 @@ bool PaintedSince(const QWidget* widget, int before) {
 
 // Times `action` until `done` and the repaints after it.
 double Timed(const std::function<void()>& action, const std::function<bool()>& done, bool* ok) {
-    if (getenv("GRIDDEBUG"))
-        fprintf(stderr, "timed start\n");
     const auto start = std::chrono::steady_clock::now();
     action();
     *ok = Settle(done) && *ok;
-    if (getenv("GRIDDEBUG"))
-        fprintf(stderr, "timed end\n");
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
 }

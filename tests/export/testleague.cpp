@@ -4,6 +4,8 @@
 
 #include "Leagues.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -15,21 +17,6 @@ namespace exporttest {
 using namespace qordeclar;
 
 namespace {
-
-std::u32string Utf32(const std::string& utf8) {
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-        char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        out.push_back(c);
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return out;
-}
 
 // Wins, draws and losses that give each average text of the league tests.
 const std::map<std::string, std::array<int, 3>> RecordFor = {
@@ -45,7 +32,7 @@ TLeagueRecord NewRecord() {
 }
 
 void SetName(TLeagueRecord& record, int p, const std::string& utf8) {
-    record.SetName(p, UnicodeToWin1252(Utf32(utf8)));
+    record.SetName(p, UnicodeToWin1252(QString::fromStdString(utf8).toStdU32String()));
 }
 
 void Play(TLeagueRecord& record, int p, int o, int g, ResultCode code) {

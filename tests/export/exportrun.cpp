@@ -125,12 +125,16 @@ TRun RunCommand(const TCommand& command) {
     return run;
 }
 
-TRun RunExport(const std::vector<std::string>& arguments, const std::string& folder) {
+TCommand ExportCommand(const std::vector<std::string>& arguments, const std::string& folder) {
     TCommand command;
     command.Arguments = {ExportProgram()};
     command.Arguments.insert(command.Arguments.end(), arguments.begin(), arguments.end());
     command.Folder = folder;
-    return RunCommand(command);
+    return command;
+}
+
+TRun RunExport(const std::vector<std::string>& arguments, const std::string& folder) {
+    return RunCommand(ExportCommand(arguments, folder));
 }
 
 std::string ExportProgram() {

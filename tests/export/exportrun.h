@@ -31,7 +31,9 @@ struct TCommand {
 // Runs the command to its end (killing it after a minute) and collects its output.
 TRun RunCommand(const TCommand& command);
 
-// velkor-export with `arguments` in `folder`.
+// velkor-export with `arguments` in `folder`: the command, for a case that sets more of
+// it, and its run.
+TCommand ExportCommand(const std::vector<std::string>& arguments, const std::string& folder);
 TRun RunExport(const std::vector<std::string>& arguments, const std::string& folder);
 
 // The path of the built program.

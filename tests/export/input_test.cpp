@@ -61,10 +61,7 @@ TEST_P(UnloadableTest, OneLineStatusOneAndNoOutput) {
     GetParam().Make(Path("qordata.dat"));
     std::filesystem::create_directory(Path("out"));
     std::filesystem::permissions(Path("out"), std::filesystem::perms::all);
-    TCommand command;
-    command.Arguments = {ExportProgram()};
-    command.Arguments.insert(command.Arguments.end(), AllOutputs.begin(), AllOutputs.end());
-    command.Folder = Folder;
+    TCommand command = ExportCommand(AllOutputs, Folder);
     command.Unprivileged = GetParam().Unprivileged;
     const TRun run = RunCommand(command);
     EXPECT_EQ(run.Status, 1);

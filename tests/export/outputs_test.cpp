@@ -109,10 +109,9 @@ TEST_P(ModeTest, OutputsGetTheirMode) {
             ASSERT_EQ(::chmod(Path(name).c_str(), *GetParam().Existing), 0);
         }
     }
-    TCommand command;
-    command.Arguments = {ExportProgram(), "--html",      "standen.html", "--csv",       ".",
-                         "--pdf",         "standen.pdf", "--json",       "standen.json"};
-    command.Folder = Folder;
+    TCommand command = ExportCommand(
+        {"--html", "standen.html", "--csv", ".", "--pdf", "standen.pdf", "--json", "standen.json"},
+        Folder);
     command.Umask = GetParam().Umask;
     const TRun run = RunCommand(command);
     ASSERT_EQ(run.Status, 0) << run.Err;
@@ -154,11 +153,7 @@ TEST_P(FailedOutputTest, StatusOneAndEveryFileAsItWas) {
     std::filesystem::create_directory(Path("dicht"));
     ::chmod(Path("dicht").c_str(), 0555);
     const auto before = FolderEntries(Folder);
-    TCommand command;
-    command.Arguments = {ExportProgram()};
-    command.Arguments.insert(command.Arguments.end(), GetParam().Arguments.begin(),
-                             GetParam().Arguments.end());
-    command.Folder = Folder;
+    TCommand command = ExportCommand(GetParam().Arguments, Folder);
     command.Unprivileged = GetParam().Unprivileged;
     const TRun run = RunCommand(command);
     EXPECT_EQ(run.Status, 1);
@@ -179,9 +174,7 @@ TEST_F(ExportFolder, FailedWriteLeavesTheOldFilesWhole) {
     WriteFile(Path("standen.html"), "the page of last week");
     WriteFile(Path("a.json"), "{}");
     const auto before = FolderEntries(Folder);
-    TCommand command;
-    command.Arguments = {ExportProgram(), "--json", "a.json", "--html", "standen.html"};
-    command.Folder = Folder;
+    TCommand command = ExportCommand({"--json", "a.json", "--html", "standen.html"}, Folder);
     command.FileSizeLimit = 64 * 1024; // the page fits, the JSON document does not
     const TRun run = RunCommand(command);
     EXPECT_EQ(run.Status, 1);

@@ -2,6 +2,7 @@
 // What assistive technology learns of the windows: every control's caption, hint or
 // role, the text of each grid cell with its role, headers, place and state, the rows of
 // the ranking lists, and the events the grids send, only while a tool listens.
+#include "AccessibilityEvents.h"
 #include "programfixture.h"
 
 #include "bitbtn.h"
@@ -31,25 +32,6 @@ private slots:
     void gridSendsNothingWhileNoToolListens();
     void rankingRowsCanBeRead();
 };
-
-namespace {
-
-// The accessibility events sent for one object while a test watches.
-struct TSeenEvent {
-    QAccessible::Event Type;
-    int Child;
-};
-
-QObject* Watched = nullptr;
-QList<TSeenEvent>* Seen = nullptr;
-
-void RecordEvent(QAccessibleEvent* event) {
-    if (Seen && event->object() == Watched) {
-        *Seen << TSeenEvent{event->type(), event->child()};
-    }
-}
-
-} // namespace
 
 void AccessibilityTest::controlsReportCaptionHintOrRole() {
     TProgram program;
@@ -181,16 +163,14 @@ void AccessibilityTest::gridSendsNothingWhileNoToolListens() {
     QVERIFY(program.Start());
     TStringGrid* grid = program.Form1->StringGrid1;
     QList<TSeenEvent> events;
-    Watched = grid;
-    Seen = &events;
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&RecordEvent);
-    program.SpinTo(2);
-    TProgram::ClickCell(grid, 3, 4);
-    TProgram::Key(Qt::Key_Right, Qt::ShiftModifier);
-    QCoreApplication::processEvents();
-    QAccessible::installUpdateHandler(previous);
-    Seen = nullptr;
-    Watched = nullptr;
+    {
+        TAccessibilityEvents recorder(grid);
+        program.SpinTo(2);
+        TProgram::ClickCell(grid, 3, 4);
+        TProgram::Key(Qt::Key_Right, Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        events = recorder.Events;
+    }
     QCOMPARE(events.size(), 0);
     QCOMPARE(grid->Selection(), QRect(3, 4, 2, 1));
 }

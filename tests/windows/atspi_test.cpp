@@ -3,6 +3,7 @@
 // the test's own session (with-accessibility-bus runs this on its own X server): the
 // main grid's size, each cell's text and role, the headers, the focused cell, and the
 // ranking list's rows; and the events the grid sends while a tool listens.
+#include "AccessibilityEvents.h"
 #include "Patience.h"
 #include "programfixture.h"
 
@@ -24,7 +25,6 @@
 #include <QDBusVariant>
 #include <QTest>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -68,23 +68,6 @@ TObject ReadObject(const QVariant& value) {
     argument.endStructure();
     object.Path = path.path();
     return object;
-}
-
-// The accessibility events sent for one object while a test watches.
-struct TSeenEvent {
-    QAccessible::Event Type;
-    int Child;
-};
-QObject* Watched = nullptr;
-QList<TSeenEvent>* Seen = nullptr;
-void RecordEvent(QAccessibleEvent* event) {
-    if (Seen && event->object() == Watched) {
-        *Seen << TSeenEvent{event->type(), event->child()};
-    }
-}
-int CountOf(const QList<TSeenEvent>& events, QAccessible::Event type) {
-    return int(std::count_if(events.begin(), events.end(),
-                             [type](const TSeenEvent& seen) { return seen.Type == type; }));
 }
 
 } // namespace
@@ -285,32 +268,27 @@ void AtSpiTest::gridEventsWhileAToolListens() {
     TProgram program(ThreePlayers());
     QVERIFY(program.Start());
     TStringGrid* grid = program.Form1->StringGrid1;
-    QList<TSeenEvent> events;
-    Watched = grid;
-    Seen = &events;
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(&RecordEvent);
+    TAccessibilityEvents recorder(grid);
+    QList<TSeenEvent>& events = recorder.Events;
     // A whole new view of the grid is one table change, once the fill is done.
     program.SpinTo(3);
-    QCOMPARE(CountOf(events, QAccessible::TableModelChanged), 0);
-    QTRY_COMPARE(CountOf(events, QAccessible::TableModelChanged), 1);
+    QCOMPARE(recorder.CountOf(QAccessible::TableModelChanged), 0);
+    QTRY_COMPARE(recorder.CountOf(QAccessible::TableModelChanged), 1);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    QCOMPARE(CountOf(events, QAccessible::TableModelChanged), 1);
+    QCOMPARE(recorder.CountOf(QAccessible::TableModelChanged), 1);
     // A click on another cell moves the focus and the selection to it.
     events.clear();
     TProgram::ClickCell(grid, 5, 6);
-    QCOMPARE(CountOf(events, QAccessible::Focus), 1);
-    QCOMPARE(CountOf(events, QAccessible::Selection), 1);
+    QCOMPARE(recorder.CountOf(QAccessible::Focus), 1);
+    QCOMPARE(recorder.CountOf(QAccessible::Selection), 1);
     for (const TSeenEvent& event : events) {
         QCOMPARE(event.Child, 6 * grid->ColCount() + 5);
     }
     // A block selected with Shift is a change within the selection.
     events.clear();
     TProgram::Key(Qt::Key_Right, Qt::ShiftModifier);
-    QCOMPARE(CountOf(events, QAccessible::SelectionWithin), 1);
-    QAccessible::installUpdateHandler(previous);
-    Seen = nullptr;
-    Watched = nullptr;
+    QCOMPARE(recorder.CountOf(QAccessible::SelectionWithin), 1);
 }
 
 QTEST_MAIN(AtSpiTest)

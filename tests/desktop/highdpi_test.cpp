@@ -3,8 +3,8 @@
 // every window keeps its layout in logical pixels and so scales evenly, the button
 // pictures are drawn with every pixel doubled rather than smoothed, and a printed report
 // keeps the window's size in inches.
-#include "CupsScheduler.h"
 #include "PrintedPage.h"
+#include "SchedulerTestMain.h"
 #include "programfixture.h"
 
 #include "bitbtn.h"
@@ -164,12 +164,7 @@ void HighDpiTest::printedRankingKeepsItsSizeInInches() {
 }
 
 int main(int argc, char** argv) {
-    CupsScheduler scheduler;
-    // Before the application exists, so that Qt's print support finds this scheduler.
-    qputenv("CUPS_SERVER", scheduler.SocketPath().toLocal8Bit());
-    QApplication app(argc, argv);
-    HighDpiTest test(scheduler);
-    return QTest::qExec(&test, argc, argv);
+    return RunWithScheduler<HighDpiTest>(argc, argv);
 }
 
 #include "highdpi_test.moc"

@@ -6,8 +6,8 @@
 // And what the screen shows after the grids' partial repaints against a whole repaint.
 // A differing picture is written beside the test with a diff image (red where it
 // differs). VELKOR_UPDATE_PIXELS=1 writes the pictures into reference/ instead.
-#include "CupsScheduler.h"
 #include "PrintedPage.h"
+#include "SchedulerTestMain.h"
 #include "programfixture.h"
 
 #include "bitbtn.h"
@@ -354,12 +354,7 @@ void PixelsTest::screenShowsAWholeRepaint() {
 }
 
 int main(int argc, char** argv) {
-    CupsScheduler scheduler;
-    // Before the application exists, so that Qt's print support finds this scheduler.
-    qputenv("CUPS_SERVER", scheduler.SocketPath().toLocal8Bit());
-    QApplication app(argc, argv);
-    PixelsTest test(scheduler);
-    return QTest::qExec(&test, argc, argv);
+    return RunWithScheduler<PixelsTest>(argc, argv);
 }
 
 #include "pixels_test.moc"

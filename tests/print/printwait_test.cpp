@@ -6,7 +6,7 @@
 // socket that accepts connections and never answers, this test's own scheduler stopped
 // (SIGSTOP) for good during the hand-over, and that scheduler in short pulses.
 // These tests wait for the program's bounds, about 40 seconds in all.
-#include "CupsScheduler.h"
+#include "SchedulerTestMain.h"
 #include "programfixture.h"
 
 #include "bitbtn.h"
@@ -309,11 +309,7 @@ void PrintWaitTest::slowServicePrintsThePage() {
 }
 
 int main(int argc, char** argv) {
-    CupsScheduler scheduler;
-    qputenv("CUPS_SERVER", scheduler.SocketPath().toLocal8Bit());
-    QApplication app(argc, argv);
-    PrintWaitTest test(scheduler);
-    return QTest::qExec(&test, argc, argv);
+    return RunWithScheduler<PrintWaitTest>(argc, argv);
 }
 
 #include "printwait_test.moc"

@@ -2,8 +2,8 @@
 // Both report windows printed from the running program on a private CUPS scheduler: the
 // page holds the window's white image at its on-screen size, without buttons, selection
 // or greyed grids, with what the user typed; the windows come back in their colours.
-#include "CupsScheduler.h"
 #include "PrintedPage.h"
+#include "SchedulerTestMain.h"
 #include "programfixture.h"
 
 #include "bitbtn.h"
@@ -204,12 +204,7 @@ void WindowPrintTest::rankingWithoutDefaultPrinterShowsTheErrorBox() {
 }
 
 int main(int argc, char** argv) {
-    CupsScheduler scheduler;
-    // Before the application exists, so that Qt's print support finds this scheduler.
-    qputenv("CUPS_SERVER", scheduler.SocketPath().toLocal8Bit());
-    QApplication app(argc, argv);
-    WindowPrintTest test(scheduler);
-    return QTest::qExec(&test, argc, argv);
+    return RunWithScheduler<WindowPrintTest>(argc, argv);
 }
 
 #include "windowprint_test.moc"

@@ -210,13 +210,10 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
         }
         Editor_->selectAll();
     }
-    QString& cell = Texts_[std::size_t(Index(col, row))];
-    if (cell == text) {
+    if (Texts_[std::size_t(Index(col, row))] == text) {
         return;
     }
-    cell = text;
-    CellShapes_[std::size_t(Index(col, row))] = nullptr;
-    UpdateCell(col, row);
+    ChangeText(col, row, text);
     // Assistive tools hear of a whole fill once, after it.
     if (QAccessible::isActive() && !TableChangePending_) {
         TableChangePending_ = true;
@@ -228,6 +225,14 @@ void TStringGrid::SetCell(int col, int row, const QString& text) {
             },
             Qt::QueuedConnection);
     }
+}
+
+// A cell's new text: the shape laid out for the old one is no longer the cell's.
+void TStringGrid::ChangeText(int col, int row, const QString& text) {
+    const std::size_t index = std::size_t(Index(col, row));
+    Texts_[index] = text;
+    CellShapes_[index] = nullptr;
+    UpdateCell(col, row);
 }
 
 // The cell is repainted with the lines after it, so that the repaints of neighbouring
@@ -857,9 +862,7 @@ void TStringGrid::CloseEditor() {
     EditorOpen_ = false;
     const int col = EditCol_;
     const int row = EditRow_;
-    Texts_[std::size_t(Index(col, row))] = Editor_->text();
-    CellShapes_[std::size_t(Index(col, row))] = nullptr;
-    UpdateCell(col, row);
+    ChangeText(col, row, Editor_->text());
     if (Editor_->hasFocus()) {
         setFocus(Qt::OtherFocusReason);
     }
@@ -871,9 +874,7 @@ void TStringGrid::EditorEdited() {
     if (!EditorOpen_) {
         return;
     }
-    Texts_[std::size_t(Index(EditCol_, EditRow_))] = Editor_->text();
-    CellShapes_[std::size_t(Index(EditCol_, EditRow_))] = nullptr;
-    UpdateCell(EditCol_, EditRow_);
+    ChangeText(EditCol_, EditRow_, Editor_->text());
     RaiseSetEditText(EditCol_, EditRow_);
 }
 

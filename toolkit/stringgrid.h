@@ -142,6 +142,7 @@ private:
                QPoint at);
     const TShape& ShapeOf(int index);
     void ForgetShapes();
+    void ChangeText(int col, int row, const QString& text);
     void UpdateCell(int col, int row);
     void UpdateSelection(const QRect& before);
 

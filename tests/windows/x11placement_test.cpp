@@ -5,6 +5,7 @@
 // when the screen is smaller than the window. Read with xwininfo and xprop.
 #include "Patience.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -53,6 +54,18 @@ QRect FrameOf(const QString& title, const QString& display) {
     return client.adjusted(-left, -top, right, bottom);
 }
 
+// Whether the window titled `title` has its frame within `milliseconds`.
+bool FramedWithin(const QString& title, const QString& display, int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (FrameOf(title, display).isNull()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(50);
+    }
+    return true;
+}
+
 class TProcess {
 public:
     ~TProcess() {
@@ -81,7 +94,7 @@ void X11PlacementTest::mainWindowFrame_data() {
 
 void X11PlacementTest::mainWindowFrame() {
     QFETCH(QSize, screen);
-    for (const char* tool : {"Xvfb", "openbox", "xwininfo", "xprop"}) {
+    for (const char* tool : {"Xvfb", "openbox", "xwininfo", "xprop", "xmessage"}) {
         QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
     }
     TProcess xvfb;
@@ -100,9 +113,19 @@ void X11PlacementTest::mainWindowFrame() {
     windowManager.Process.setProcessEnvironment(environment);
     windowManager.Process.start(QStandardPaths::findExecutable(QStringLiteral("openbox")), {});
     QVERIFY(windowManager.Process.waitForStarted(Patience));
+    // Openbox announces itself on the root window before its event loop runs, and a
+    // window mapped in between stays unmapped until some later event wakes openbox. A
+    // probe window that gets its frame shows the loop is running; a probe lost that way
+    // is replaced by a new one, whose map request wakes openbox.
     QTRY_VERIFY_WITH_TIMEOUT(
-        Run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}, display)
-            .contains(QStringLiteral("window id")),
+        [&] {
+            TProcess probe;
+            probe.Process.setProcessEnvironment(environment);
+            probe.Process.start(QStandardPaths::findExecutable(QStringLiteral("xmessage")),
+                                {"-title", "probe", "probe"});
+            return probe.Process.waitForStarted(Patience) &&
+                   FramedWithin(QStringLiteral("probe"), display, 3000);
+        }(),
         Patience);
 
     QTemporaryDir folder;

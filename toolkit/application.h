@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -34,6 +35,11 @@ public:
         return raw;
     }
     TForm* MainForm() const { return Forms_.empty() ? nullptr : Forms_.front().get(); }
+
+    // Runs `work` once through Dispatch, as soon as the main window has drawn its first
+    // frame after its activation and what that frame queued has run: for work that can
+    // wait until the user sees the program. Nothing runs when `context` is gone by then.
+    void AfterFirstFrame(QObject* context, std::function<void()> work);
 
     // Shows the main window (its first activation runs from here) and runs the event
     // loop until Terminate(). Tests call ShowMainForm() and drive the loop themselves.
@@ -79,8 +85,12 @@ public:
     void NoteHidden(TForm* form);
     void NoteDestroyed(TForm* form);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Adopt(std::unique_ptr<TForm> form);
+    void RunAfterFirstFrame();
     void ReactivateAfterBox();
 
     std::vector<std::unique_ptr<TForm>> Forms_;
@@ -91,6 +101,8 @@ private:
     bool Terminated_ = false;
     bool Running_ = false;
     int ExitCode_ = 0;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> AfterFirstFrame_;
+    bool MainFormActivated_ = false;
 };
 
 // The current application object. There must be one: without it this reports on

@@ -14,10 +14,6 @@
 
 #include "qordeclar.h"
 
-#include <QApplication>
-#include <QEvent>
-#include <QTimer>
-
 using namespace qordeclar;
 
 namespace {
@@ -83,32 +79,12 @@ TForm2::TForm2(QWidget* parent) : TForm(parent) {
                           QStringLiteral(":/door.bmp"), [this] { BitBtn2Click(); });
 
     setTabOrder(BitBtn1, BitBtn2);
-    qApp->installEventFilter(this);
-}
-
-// The main window's first frame after its activation is the start-up's end: as soon as
-// that frame is done and nothing else waits, this window draws itself once, while the user
-// looks at the main window. Nothing of it comes before that frame, and its first showing
-// then costs the drawing alone.
-bool TForm2::eventFilter(QObject* watched, QEvent* event) {
-    const auto* widget = watched->isWidgetType() ? static_cast<QWidget*>(watched) : nullptr;
-    if (PreparePending_ && widget && widget != this && widget->isWindow()) {
-        if (event->type() == QEvent::WindowActivate) {
-            OtherActivated_ = true;
-        } else if (event->type() == QEvent::Paint && OtherActivated_) {
-            PreparePending_ = false;
-            qApp->removeEventFilter(this);
-            // Queued, so that the timer starts once the whole frame has been drawn and what
-            // that frame queued has run; the timer then waits for the rest.
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    QTimer::singleShot(0, this, [this] { Dispatch([this] { Prepare(); }); });
-                },
-                Qt::QueuedConnection);
-        }
+    // Nothing of this window is drawn before the main window's first frame; right after
+    // it, while the user looks at the main window, it draws itself once, so that its
+    // first showing costs the drawing alone.
+    if (TApplication* application = TApplication::Instance()) {
+        application->AfterFirstFrame(this, [this] { Prepare(); });
     }
-    return TForm::eventFilter(watched, event);
 }
 
 void TForm2::Prepare() {

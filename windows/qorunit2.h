@@ -56,13 +56,6 @@ public:
     TStringGrid* GridOf(int opponent) const;
     static int ColumnOf(int opponent, int game);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Prepare();
-
-    // Watching for the first frame of another window after its activation.
-    bool PreparePending_ = true;
-    bool OtherActivated_ = false;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -301,7 +302,14 @@ int KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, const struct
     if (fd < 0) {
         return errno;
     }
-    std::string path = state.substr(1) + "/velkor/backups";
+    // Each league keeps, and prunes, backups of its own: below velkor's folder the path of
+    // the folder that holds the league's name, so /home/jan/club's go to
+    // velkor/backups/home/jan/club.
+    std::vector<char> here(PATH_MAX);
+    if (::getcwd(here.data(), here.size()) == nullptr) {
+        return errno;
+    }
+    std::string path = state.substr(1) + "/velkor/backups" + here.data();
     std::size_t start = 0;
     while (start < path.size()) {
         std::size_t end = path.find('/', start);

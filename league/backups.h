@@ -52,7 +52,8 @@ void PruneBackups(int folderFd, long today, const std::string& kept = {});
 // backup that failed leaves no partial file behind.
 int KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, const struct stat& league);
 // The same in the user's own $XDG_STATE_HOME/velkor/backups, for a league whose own folder
-// takes no file.
+// takes no file: in the folder there that repeats the path of the working folder, which
+// holds the league's name (…/velkor/backups/home/jan/club for /home/jan/club).
 int KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, const struct stat& league);
 
 } // namespace qordeclar::backups

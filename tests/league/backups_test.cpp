@@ -3,12 +3,14 @@
 // backup times; and what a save keeps beside the league: the old bytes with the league's
 // owner, group and mode, another program's version where one came in between, nothing
 // for a save that changes nothing or a first save, and a backup that cannot be written
-// neither stops the save nor goes untold.
+// neither stops the save nor goes untold; backups in the user's state folder, apart for
+// each league.
 #include "LeagueFolder.h"
 #include "backups.h"
 #include "qordeclar.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -305,5 +308,55 @@ INSTANTIATE_TEST_SUITE_P(
                         }},
         BadBackupFolder{"AFileInItsPlace", false, [] { WriteBytes(BackupFolder, Bytes(3, 3)); }}),
     [](const ::testing::TestParamInfo<BadBackupFolder>& info) { return info.param.Name; });
+
+// ---------------------------------------------------------------------------
+// Backups in the user's state folder, for leagues whose own folder takes no file
+
+// The backups kept for the league in `folder` (an absolute path) below `state`, and
+// how many of them hold `bytes`.
+std::pair<std::size_t, std::size_t> StateBackups(const std::string& state,
+                                                 const std::string& folder, const Bytes& bytes) {
+    const fs::path kept = fs::path(state + "/velkor/backups" + folder);
+    std::size_t all = 0, holding = 0;
+    if (fs::is_directory(kept)) {
+        for (const auto& entry : fs::directory_iterator(kept)) {
+            ++all;
+            holding += ReadBytes(entry.path().string()) == bytes;
+        }
+    }
+    return {all, holding};
+}
+
+// One league's many saves never prune another league's backups: the state folder keeps
+// each league's apart, under its folder's own path.
+TEST_F(BackupTest, TheStateFolderKeepsEachLeaguesBackupsApart) {
+    const std::string state = fs::current_path().string() + "/state";
+    const std::string club = fs::current_path().string() + "/club";
+    const std::string home = fs::current_path().string() + "/home";
+    fs::create_directory(club);
+    fs::create_directory(home);
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    struct stat league {};
+    ASSERT_EQ(::stat(DataFileName, &league), 0);
+    const Bytes clubs = ImageBytes(SampleRecord(2)), own = ImageBytes(SampleRecord(3));
+    const auto keep = [&](const std::string& folder, const Bytes& bytes, int times) {
+        fs::current_path(folder);
+        for (int i = 0; i < times; ++i) {
+            ASSERT_EQ(backups::KeepBackupInStateFolder(bytes, league), 0);
+        }
+    };
+    keep(club, clubs, 3);
+    keep(home, own, static_cast<int>(backups::KeptNewest) + 10);
+    fs::current_path(Folder);
+    ::unsetenv("XDG_STATE_HOME");
+
+    EXPECT_EQ(StateBackups(state, club, clubs), std::make_pair(std::size_t{3}, std::size_t{3}));
+    EXPECT_EQ(StateBackups(state, home, own),
+              std::make_pair(backups::KeptNewest, backups::KeptNewest));
+    struct stat folder {};
+    ASSERT_EQ(::stat((state + "/velkor/backups" + club).c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 07777, 0700u) << "the user's own, private";
+}
 
 } // namespace

@@ -51,7 +51,8 @@ struct TTarget {
     bool Exists = false;
     struct stat Status {};
     bool ThroughLink = false;
-    int OldFd = -1; // the existing file, read-only; -1 where it cannot be read
+    bool Created = false; // made empty by this save, where a dangling link led
+    int OldFd = -1;       // the existing file, read-only; -1 where it cannot be read
 };
 
 int OpenFolderOrRaise(const char* path) {
@@ -143,6 +144,7 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
     target.Exists = true;
     target.Status = there;
     target.ThroughLink = true;
+    target.Created = created;
 }
 
 // Finds the file a save replaces: the plain file of that name, a link's file where it is
@@ -537,6 +539,17 @@ int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data
     return fd;
 }
 
+// A failed save takes back the empty file it made where a dangling link led: left there,
+// it would turn the next start's new league into a file too short to load.
+void RemoveIfCreatedAndEmpty(const TTarget& target) {
+    struct stat now {};
+    if (target.Created &&
+        ::fstatat(target.FolderFd, target.Base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(now.st_mode) && now.st_size == 0 && SameFile(now, target.Status)) {
+        ::unlinkat(target.FolderFd, target.Base.c_str(), 0);
+    }
+}
+
 } // namespace
 
 int SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
@@ -544,14 +557,19 @@ int SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::
     backupProblem = 0;
     TTarget target;
     Locate(file, name, target);
-    const int fd = SaveByRename(file, target, data, size, backupProblem);
-    if (fd >= 0) {
-        return fd;
+    try {
+        const int fd = SaveByRename(file, target, data, size, backupProblem);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (!target.Exists) {
+            RaiseErrno(EACCES);
+        }
+        return SaveInPlace(file, target, data, size);
+    } catch (...) {
+        RemoveIfCreatedAndEmpty(target);
+        throw;
     }
-    if (!target.Exists) {
-        RaiseErrno(EACCES);
-    }
-    return SaveInPlace(file, target, data, size);
 }
 
 } // namespace qordeclar::fileio

@@ -2,10 +2,13 @@
 // The data file in ordinary use: first start, byte-for-byte load and save, odd file
 // sizes, the two resets, links, permission bits and leftovers of killed saves.
 #include "LeagueFolder.h"
+#include "filesizelimit.h"
 #include "qordeclar.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,6 +257,32 @@ TEST_F(DataFileTest, FirstStartThroughADanglingLinkCreatesTheTarget) {
     EXPECT_TRUE(std::filesystem::is_symlink(DataFileName));
     EXPECT_EQ(ReadBytes("store/new.dat"), FirstStartImage());
     EXPECT_TRUE(league.DataFile.IsOpen());
+}
+
+// A first start whose save fails (here a file-size limit) leaves no empty file where the
+// link leads: the next start begins a new league there instead of reading a short file.
+TEST_F(DataFileTest, FailedFirstStartThroughADanglingLinkLeavesNoFileBehind) {
+    std::filesystem::create_directory("store");
+    std::filesystem::create_symlink(std::filesystem::absolute("store/new.dat"), DataFileName);
+    const std::string failed = leaguetest::RunForked([] {
+        IgnoreFileSizeSignal();
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TLeague league;
+        try {
+            OpenDataFile(league);
+            return std::string("opened");
+        } catch (const EIOError& e) {
+            return std::string(e.what());
+        }
+    });
+    EXPECT_EQ(failed, "Disk full");
+    EXPECT_FALSE(Exists("store/new.dat"));
+    EXPECT_TRUE(TempFiles().empty());
+
+    TLeague league;
+    OpenDataFile(league);
+    EXPECT_EQ(ReadBytes("store/new.dat"), FirstStartImage());
 }
 
 TEST_F(DataFileTest, DanglingLinkIntoAMissingFolderIsAnInvalidFilename) {

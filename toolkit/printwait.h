@@ -45,16 +45,29 @@ std::optional<Result> RunWhileWaiting(Work work, Overdue overdue) {
         std::condition_variable Done;
         std::optional<Result> Value;
     };
+    // A thread whose work is done is joined, so that it has ended before the caller goes
+    // on: a thread still ending while the process exits makes the leak checker, which
+    // stops every thread at exit, crash. Any other way out leaves it to end alone.
+    struct TWorker {
+        std::thread Thread;
+        ~TWorker() {
+            if (Thread.joinable()) {
+                Thread.detach();
+            }
+        }
+    };
     auto shared = std::make_shared<TShared>();
-    std::thread([shared, work = std::move(work)]() mutable {
+    TWorker worker{std::thread([shared, work = std::move(work)]() mutable {
         Result value = work();
         const std::lock_guard<std::mutex> hold(shared->Lock);
         shared->Value = std::move(value);
         shared->Done.notify_one();
-    }).detach();
+    })};
     std::unique_lock<std::mutex> hold(shared->Lock);
     for (;;) {
         if (shared->Value) {
+            hold.unlock();
+            worker.Thread.join();
             return shared->Value;
         }
         hold.unlock();

@@ -126,6 +126,10 @@ void TApplication::AfterFirstFrame(QObject* context, std::function<void()> work)
     if (!main) {
         return;
     }
+    if (FirstFrameDone_) {
+        QTimer::singleShot(0, context, [this, work = std::move(work)] { Dispatch(work); });
+        return;
+    }
     if (AfterFirstFrame_.empty()) {
         main->installEventFilter(this);
     }
@@ -150,6 +154,7 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TApplication::RunAfterFirstFrame() {
+    FirstFrameDone_ = true;
     auto waiting = std::move(AfterFirstFrame_);
     AfterFirstFrame_.clear();
     for (auto& [context, work] : waiting) {

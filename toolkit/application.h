@@ -38,7 +38,8 @@ public:
 
     // Runs `work` once through Dispatch, as soon as the main window has drawn its first
     // frame after its activation and what that frame queued has run: for work that can
-    // wait until the user sees the program. Nothing runs when `context` is gone by then.
+    // wait until the user sees the program; asked later, as soon as the waiting events
+    // have run. Nothing runs when `context` is gone by then.
     void AfterFirstFrame(QObject* context, std::function<void()> work);
 
     // Shows the main window (its first activation runs from here) and runs the event
@@ -103,6 +104,7 @@ private:
     int ExitCode_ = 0;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> AfterFirstFrame_;
     bool MainFormActivated_ = false;
+    bool FirstFrameDone_ = false;
 };
 
 // The current application object. There must be one: without it this reports on

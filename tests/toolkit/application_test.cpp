@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Work that waits for the main window's first frame: it runs once, only after the main
-// window has been activated and has drawn itself, and not at all when the object it
-// belongs to is gone by then.
+// window has been activated and has drawn itself (at once when asked after that frame),
+// and not at all when the object it belongs to is gone by then.
 #include "application.h"
 #include "form.h"
 
@@ -53,6 +53,13 @@ void ApplicationTest::afterFirstFrameRunsOnceAfterThatFrame() {
     QVERIFY2(paintsAtRun >= 1, "the work ran before the main window's first frame");
     main->repaint();
     QTest::qWait(50);
+    QCOMPARE(runs, 1);
+
+    // Asked once that frame is past, it runs without waiting for another frame.
+    int late = 0;
+    application.AfterFirstFrame(main, [&late] { ++late; });
+    QCOMPARE(late, 0);
+    QTRY_COMPARE(late, 1);
     QCOMPARE(runs, 1);
 }
 

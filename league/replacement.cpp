@@ -539,13 +539,14 @@ int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data
     return fd;
 }
 
-// A failed save takes back the empty file it made where a dangling link led: left there,
-// it would turn the next start's new league into a file too short to load.
-void RemoveIfCreatedAndEmpty(const TTarget& target) {
+// A failed save takes back the file it made where a dangling link led, empty or cut off
+// by a write in place that failed: left there, it would turn the next start's new league
+// into a file too short to load. It is still that file only while it has its inode.
+void RemoveIfCreated(const TTarget& target) {
     struct stat now {};
     if (target.Created &&
         ::fstatat(target.FolderFd, target.Base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(now.st_mode) && now.st_size == 0 && SameFile(now, target.Status)) {
+        S_ISREG(now.st_mode) && SameFile(now, target.Status)) {
         ::unlinkat(target.FolderFd, target.Base.c_str(), 0);
     }
 }
@@ -567,7 +568,7 @@ int SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::
         }
         return SaveInPlace(file, target, data, size);
     } catch (...) {
-        RemoveIfCreatedAndEmpty(target);
+        RemoveIfCreated(target);
         throw;
     }
 }

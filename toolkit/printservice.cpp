@@ -179,6 +179,14 @@ bool TPrintService::TakesJobs() const {
     return !accepting || std::strcmp(accepting, "false") != 0;
 }
 
+// The destination's capabilities, asked for once and kept for the paper and the job.
+cups_dinfo_t* TPrintService::Capabilities() {
+    if (!Info_) {
+        Info_ = Cups()->CopyDestInfo(Http_, Dest_);
+    }
+    return Info_;
+}
+
 TPaper TPrintService::Paper() {
     TPaper paper{QPageSize(QPageSize::A4), QMarginsF()};
     const TCups* cups = Cups();
@@ -186,11 +194,7 @@ TPaper TPrintService::Paper() {
         return paper;
     }
     StartWait(HandOverMilliseconds);
-    // Kept for the job: the destination's capabilities, asked for once per print.
-    if (!Info_) {
-        Info_ = cups->CopyDestInfo(Http_, Dest_);
-    }
-    cups_dinfo_t* info = Info_;
+    cups_dinfo_t* info = Capabilities();
     const pwg_media_t* media =
         MediaNamed(*cups, cups->GetOption("media", Dest_->num_options, Dest_->options));
     cups_size_t size{};
@@ -225,13 +229,11 @@ bool TPrintService::Submit(const QByteArray& pdf) {
     if (!Going()) {
         return false;
     }
-    if (!Info_) {
-        Info_ = cups->CopyDestInfo(Http_, Dest_);
-    }
+    cups_dinfo_t* info = Capabilities();
     int job = 0;
     StartWait(HandOverMilliseconds);
-    if (!Info_ || !Going() ||
-        cups->CreateDestJob(Http_, Dest_, Info_, &job, "", Dest_->num_options, Dest_->options) >=
+    if (!info || !Going() ||
+        cups->CreateDestJob(Http_, Dest_, info, &job, "", Dest_->num_options, Dest_->options) >=
             IPP_STATUS_REDIRECTION_OTHER_SITE ||
         job == 0) {
         return false;

@@ -61,6 +61,8 @@ private:
     static int Waiting(_http_s* http, void* service);
     void StartWait(int milliseconds);
     bool Going() const;
+    // Needs the print library and a destination.
+    _cups_dinfo_s* Capabilities();
 
     _http_s* Http_ = nullptr;
     cups_dest_s* Dest_ = nullptr;

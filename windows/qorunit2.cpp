@@ -91,8 +91,7 @@ void TForm2::Prepare() {
     if (isVisible()) {
         return;
     }
-    for (TLabel* label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label9,
-                          Label10, Label11, Label12, Label13, Label14, Label15}) {
+    for (TLabel* label : findChildren<TLabel*>(Qt::FindDirectChildrenOnly)) {
         label->Prepare();
     }
     grab();

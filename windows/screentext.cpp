@@ -3,6 +3,7 @@
 // code-page tables.
 #include "screentext.h"
 
+#include <algorithm>
 #include <array>
 
 QString ToScreen(const std::string& bytes) {
@@ -10,13 +11,8 @@ QString ToScreen(const std::string& bytes) {
     // unit each, copied without a UTF-32 decoder.
     const std::u32string wide = qordeclar::Win1252ToUnicode(bytes);
     QString text(qsizetype(wide.size()), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char32_t c : wide) {
-        if (c > 0xFFFF) {
-            return QString::fromStdU32String(wide);
-        }
-        *out++ = QChar(char16_t(c));
-    }
+    std::transform(wide.begin(), wide.end(), text.begin(),
+                   [](char32_t c) { return QChar(char16_t(c)); });
     return text;
 }
 

@@ -1,19 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The temporary file is made with mkstemp in the target's own folder, so that the rename
-// stays on one file system and replaces the target in one step.
+// Every call on the output goes through the descriptor of its folder, opened once, so
+// that the file checked is the file replaced: no link swapped in between the check and
+// the rename can send the page elsewhere. The temporary file lies in that folder, so the
+// rename stays on one file system and replaces the target in one step.
 #include "atomicfile.h"
 
+#include "errortext.h"
+#include "fileattributes.h"
+#include "trust.h"
+
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <random>
 #include <unistd.h>
 
 namespace velkorexport {
 
 namespace {
+
+// As the kernel's own limit on links followed in one lookup.
+constexpr int MaxLinks = 40;
 
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -28,97 +34,167 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A link is followed to the file it names, so that a published page reached through a
-// link is replaced rather than the link itself.
-std::string ResolvedTarget(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved) != nullptr) {
-            return resolved;
-        }
-    }
-    return path;
-}
-
-mode_t CurrentUmask() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+    throw EOutputError("kan \"" + path + "\" niet schrijven: " + what);
 }
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what, int err) {
-    throw EOutputError("cannot write \"" + path + "\": " + what + ": " + std::strerror(err));
+    Fail(path, what + ": " + ErrorText(err));
+}
+
+// Closes the descriptor on every way out.
+struct TFd {
+    int Fd = -1;
+    ~TFd() {
+        if (Fd >= 0) {
+            ::close(Fd);
+        }
+    }
+};
+
+int Sync(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
 }
 
 } // namespace
 
-TAtomicFile::TAtomicFile(const std::string& path) : Path_(path), Target_(ResolvedTarget(path)) {
-    const std::string folder = FolderOf(Target_);
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
-        Fail(Path_, "folder \"" + folder + "\"", errno);
+TAtomicFile::TAtomicFile(const std::string& path) : Path_(path) {
+    Follow(path);
+}
+
+void TAtomicFile::Follow(const std::string& path) {
+    std::string current = path;
+    for (int links = 0;; ++links) {
+        const std::string folder = FolderOf(current);
+        const std::string name = BaseName(current);
+        if (name.empty() || name == "." || name == "..") {
+            Fail(Path_, "het is een map");
+        }
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            Fail(Path_, "map \"" + folder + "\"", errno);
+        }
+        if (FolderFd_ >= 0) {
+            ::close(FolderFd_);
+        }
+        FolderFd_ = fd;
+        Place_.Name = name;
+        struct stat entry {};
+        if (::fstatat(FolderFd_, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                Fail(Path_, "map \"" + folder + "\"", errno);
+            }
+            Place_.Exists = false;
+            break;
+        }
+        if (!S_ISLNK(entry.st_mode)) {
+            Place_.Exists = true;
+            Place_.File = entry;
+            break;
+        }
+        // Someone else's link in a shared folder may lead to any file of the user's.
+        if (!qordeclar::trust::MayFollowLink(entry)) {
+            Fail(Path_, "het is een koppeling van een andere gebruiker");
+        }
+        if (links == MaxLinks) {
+            Fail(Path_, "koppeling", ELOOP);
+        }
+        std::string target(static_cast<std::size_t>(entry.st_size) + 1, '\0');
+        const ssize_t length = ::readlinkat(FolderFd_, name.c_str(), target.data(), target.size());
+        if (length < 0) {
+            Fail(Path_, "koppeling", errno);
+        }
+        target.resize(static_cast<std::size_t>(length));
+        current = !target.empty() && target[0] == '/' ? target : folder + "/" + target;
     }
-    if (!S_ISDIR(info.st_mode)) {
-        Fail(Path_, "folder \"" + folder + "\"", ENOTDIR);
+    // Renaming over a folder, a device or a pipe would replace it for every other program.
+    if (Place_.Exists && !S_ISREG(Place_.File.st_mode)) {
+        Fail(Path_, S_ISDIR(Place_.File.st_mode) ? "het is een map" : "het is geen gewoon bestand");
     }
-    // Renaming over a device or a pipe would replace it for every other program too.
-    if (::stat(Target_.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        Fail(Path_, S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file",
-             S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
+    struct stat folder {};
+    if (::fstat(FolderFd_, &folder) != 0) {
+        Fail(Path_, "map", errno);
     }
-    std::string pattern = folder + "/." + BaseName(Target_) + ".XXXXXX";
-    Fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (Fd_ < 0) {
-        Fail(Path_, "folder \"" + folder + "\"", errno);
-    }
-    TempPath_ = pattern;
+    Place_.FolderDevice = folder.st_dev;
+    Place_.FolderInode = folder.st_ino;
 }
 
 TAtomicFile::~TAtomicFile() {
-    if (Fd_ >= 0) {
-        ::close(Fd_);
+    if (!Committed_ && !TempName_.empty()) {
+        ::unlinkat(FolderFd_, TempName_.c_str(), 0);
     }
-    if (!Committed_ && !TempPath_.empty()) {
-        ::unlink(TempPath_.c_str());
+    if (FolderFd_ >= 0) {
+        ::close(FolderFd_);
     }
 }
 
 void TAtomicFile::Write(std::string_view content) {
+    // The file replaced gives its owner, group, mode and ACL; its content is never read.
+    TFd original;
+    if (Place_.Exists) {
+        original.Fd = ::openat(FolderFd_, Place_.Name.c_str(),
+                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (original.Fd < 0) {
+            Fail(Path_, "de rechten van het bestaande bestand lezen", errno);
+        }
+    }
+    // A new file gets what any program's new file gets, readable by a web server unless
+    // the umask or the folder's default ACL says otherwise; a replacement starts private
+    // and gets the old file's rights once it is written.
+    const mode_t createMode = Place_.Exists ? 0600 : 0666;
+    std::random_device seed;
+    std::minstd_rand random(seed());
+    TFd temporary;
+    for (int attempt = 0; temporary.Fd < 0; ++attempt) {
+        const std::string name = "." + Place_.Name + "." + std::to_string(random() % 1000000);
+        temporary.Fd = ::openat(FolderFd_, name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
+        if (temporary.Fd >= 0) {
+            TempName_ = name;
+        } else if (errno != EEXIST || attempt == 100) {
+            Fail(Path_, "map", errno);
+        }
+    }
     std::size_t done = 0;
     while (done < content.size()) {
-        const ssize_t put = ::write(Fd_, content.data() + done, content.size() - done);
+        const ssize_t put = ::write(temporary.Fd, content.data() + done, content.size() - done);
         if (put < 0 && errno == EINTR) {
             continue;
         }
         if (put <= 0) {
-            Fail(Path_, "writing", put < 0 ? errno : ENOSPC);
+            Fail(Path_, "schrijven", put < 0 ? errno : ENOSPC);
         }
         done += static_cast<std::size_t>(put);
     }
-    // The mode of the file it replaces; a new one gets what any program's new file gets,
-    // readable by a web server unless the umask says otherwise (mkstemp made it 0600).
-    struct stat info {};
-    const mode_t mode =
-        ::stat(Target_.c_str(), &info) == 0 ? (info.st_mode & 07777) : (0666 & ~CurrentUmask());
-    if (::fchmod(Fd_, mode) != 0) {
-        Fail(Path_, "setting its mode", errno);
+    if (Place_.Exists) {
+        if (const int err = qordeclar::CopyFileAttributes(original.Fd, temporary.Fd); err != 0) {
+            Fail(Path_, "de rechten van het bestaande bestand overnemen", err);
+        }
     }
-    if (::fsync(Fd_) != 0) {
-        Fail(Path_, "writing", errno);
+    if (const int err = Sync(temporary.Fd); err != 0) {
+        Fail(Path_, "schrijven", err);
     }
-    if (::close(Fd_) != 0) {
-        Fd_ = -1;
-        Fail(Path_, "writing", errno);
+    const int fd = temporary.Fd;
+    temporary.Fd = -1;
+    if (::close(fd) != 0) {
+        Fail(Path_, "schrijven", errno);
     }
-    Fd_ = -1;
 }
 
 void TAtomicFile::Commit() {
-    if (::rename(TempPath_.c_str(), Target_.c_str()) != 0) {
-        Fail(Path_, "renaming it into place", errno);
+    if (::renameat(FolderFd_, TempName_.c_str(), FolderFd_, Place_.Name.c_str()) != 0) {
+        Fail(Path_, "op zijn plaats zetten", errno);
     }
     Committed_ = true;
+    // Without this, a power cut may take the new name back, or lose both.
+    if (const int err = Sync(FolderFd_); err != 0) {
+        Fail(Path_, "vervangen, maar de map niet naar de schijf geschreven", err);
+    }
 }
 
 } // namespace velkorexport

@@ -5,14 +5,15 @@
 
 #include "atomicfile.h"
 #include "csvtables.h"
+#include "errortext.h"
 #include "htmlpage.h"
 #include "jsondocument.h"
 #include "pdfdocument.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <sys/stat.h>
 
 namespace velkorexport {
 
@@ -21,7 +22,40 @@ namespace {
 void WriteStandardOutput(const std::string& content) {
     if (std::fwrite(content.data(), 1, content.size(), stdout) != content.size() ||
         std::fflush(stdout) != 0) {
-        throw EOutputError(std::string("cannot write to standard output: ") + std::strerror(errno));
+        throw EOutputError("kan niet naar de standaarduitvoer schrijven: " + ErrorText(errno));
+    }
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SamePlace(const TOutputPlace& a, const TOutputPlace& b) {
+    return (a.FolderDevice == b.FolderDevice && a.FolderInode == b.FolderInode &&
+            a.Name == b.Name) ||
+           (a.Exists && b.Exists && SameFile(a.File, b.File));
+}
+
+std::string Quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+void CheckPlaces(const std::vector<std::unique_ptr<TAtomicFile>>& files,
+                 const std::string& leagueFile) {
+    struct stat league {};
+    const bool haveLeague = ::stat(leagueFile.c_str(), &league) == 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const TOutputPlace& place = files[i]->Place();
+        if (haveLeague && place.Exists && SameFile(place.File, league)) {
+            throw EOutputClash(Quoted(files[i]->Path()) +
+                               " is het competitiebestand zelf; dat wordt nooit overschreven");
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (SamePlace(place, files[j]->Place())) {
+                throw EOutputClash(Quoted(files[j]->Path()) + " en " + Quoted(files[i]->Path()) +
+                                   " zijn hetzelfde bestand");
+            }
+        }
     }
 }
 
@@ -47,7 +81,7 @@ std::vector<TOutput> MakeOutputs(const TOptions& options, const TShownLeague& le
     return outputs;
 }
 
-void WriteOutputs(const std::vector<TOutput>& outputs) {
+void WriteOutputs(const std::vector<TOutput>& outputs, const std::string& leagueFile) {
     std::vector<std::unique_ptr<TAtomicFile>> files;
     std::vector<const TOutput*> toFiles;
     const TOutput* toStandardOutput = nullptr;
@@ -59,6 +93,7 @@ void WriteOutputs(const std::vector<TOutput>& outputs) {
             toFiles.push_back(&output);
         }
     }
+    CheckPlaces(files, leagueFile);
     for (std::size_t i = 0; i < files.size(); ++i) {
         files[i]->Write(toFiles[i]->Content);
     }

@@ -6,6 +6,7 @@
 #include "options.h"
 #include "shownleague.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,17 @@ struct TOutput {
 // Makes every output `options` asks for. Raises std::runtime_error.
 std::vector<TOutput> MakeOutputs(const TOptions& options, const TShownLeague& league);
 
+// An output that is the league file, or two outputs that are one file: a command line
+// that cannot be meant as it stands. Compared as files, whatever the spelling or the
+// links on the way.
+class EOutputClash : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Writes the files through temporary files renamed into place once all are written,
-// then standard output. Raises std::runtime_error.
-void WriteOutputs(const std::vector<TOutput>& outputs);
+// then standard output. Raises EOutputClash before anything is written, otherwise
+// std::runtime_error.
+void WriteOutputs(const std::vector<TOutput>& outputs, const std::string& leagueFile);
 
 } // namespace velkorexport

@@ -32,7 +32,7 @@ int Export(const velkorexport::TOptions& options) {
     qordeclar::TLeague league;
     league.LeagueRecord = input.LeagueRecord;
     const TShownLeague shown = ShowLeague(league, CleanUtf8(options.Title));
-    WriteOutputs(MakeOutputs(options, shown));
+    WriteOutputs(MakeOutputs(options, shown), options.LeagueFile);
     return 0;
 }
 
@@ -62,6 +62,9 @@ int main(int argc, char** argv) {
     qordeclar::IgnoreFileSizeSignal();
     try {
         return Export(options);
+    } catch (const EOutputClash& error) {
+        std::cerr << Program << ": " << error.what() << "\n";
+        return WrongUsage;
     } catch (const std::exception& error) {
         std::cerr << Program << ": " << error.what() << "\n";
         return Failed;

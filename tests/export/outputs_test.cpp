@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the outputs: all of them from one run, to standard output where asked, each
-// replacing its file in one step with the file's mode (or 0666 less the umask), and a
-// failure on one output leaving every file as it was.
+// replacing its file in one step with the file's owner, group, mode and ACL (or 0666
+// less the umask), durable once written, and a failure on one output leaving every file
+// as it was. No output lands on the league file or on another output, and no link
+// another user planted is followed.
 #include "exportrun.h"
 #include "readback.h"
 #include "testleague.h"
@@ -10,6 +12,7 @@
 #include <QJsonObject>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace exporttest {
 namespace {
@@ -134,7 +137,7 @@ struct FailedOutputCase {
 const FailedOutputCase FailedOutputs[] = {
     {"CsvFolderMissing", {"--html", "keep.html", "--csv", "nergens"}, "\"nergens/ranking.csv\""},
     {"FileInMissingFolder", {"--html", "keep.html", "--json", "nergens/a.json"}, "nergens"},
-    {"OutputIsAFolder", {"--html", "keep.html", "--pdf", "map"}, "it is a folder"},
+    {"OutputIsAFolder", {"--html", "keep.html", "--pdf", "map"}, "het is een map"},
     {"CsvFolderIsAFile", {"--html", "keep.html", "--csv", "keep.html"}, "keep.html"},
     {"FolderNotWritable", {"--html", "keep.html", "--json", "dicht/a.json"}, "dicht", true},
 };
@@ -203,10 +206,155 @@ TEST_F(ExportFolder, OutputOverADeviceIsRefused) {
     std::filesystem::create_symlink("/dev/null", Path("null.html"));
     const TRun run = RunExport({"--html", "null.html"}, Folder);
     EXPECT_EQ(run.Status, 1);
-    EXPECT_NE(run.Err.find("not a regular file"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("geen gewoon bestand"), std::string::npos) << run.Err;
     struct stat info {};
     ASSERT_EQ(::stat("/dev/null", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+struct ClashCase {
+    const char* Name;
+    std::vector<std::string> Arguments; // "@" at the start of one stands for the folder
+    std::function<void(const std::string& folder)> Make = [](const std::string&) {};
+};
+
+const ClashCase Clashes[] = {
+    {"HtmlOntoTheLeague", {"--html", "qordata.dat"}},
+    {"JsonOntoTheLeagueOtherSpelling", {"--json", "./qordata.dat"}},
+    {"PdfOntoTheLeagueByFullPath", {"--pdf", "@/qordata.dat"}},
+    {"OutputLinkToTheLeague",
+     {"--html", "stand.html"},
+     [](const std::string& f) {
+         std::filesystem::create_symlink("qordata.dat", f + "/stand.html");
+     }},
+    {"OutputHardLinkToTheLeague",
+     {"--html", "stand.html"},
+     [](const std::string& f) {
+         std::filesystem::create_hard_link(f + "/qordata.dat", f + "/stand.html");
+     }},
+    {"CsvOntoALeagueNamedLikeIt", {"--csv", ".", "ranking.csv"}},
+    {"TwoSpellingsOfOneOutput", {"--html", "o/x", "--json", "./o/x"}},
+    {"PageOntoTheCsvFile", {"--html", "o/ranking.csv", "--csv", "o"}},
+    {"OutputThroughALinkOntoAnother",
+     {"--html", "o/x", "--json", "l"},
+     [](const std::string& f) { std::filesystem::create_symlink("o/x", f + "/l"); }},
+};
+
+class ClashTest : public ExportFolder, public ::testing::WithParamInterface<ClashCase> {};
+
+TEST_P(ClashTest, RefusedWithStatusTwoAndNothingWritten) {
+    WriteLeague(FullLeague());
+    WriteFile(Path("ranking.csv"), Bytes(FullLeague()));
+    std::filesystem::create_directory(Path("o"));
+    WriteFile(Path("o/x"), "old");
+    GetParam().Make(Folder);
+    const auto before = FolderEntries(Folder);
+    std::vector<std::string> arguments = GetParam().Arguments;
+    for (std::string& argument : arguments) {
+        if (argument[0] == '@') {
+            argument = Folder + argument.substr(1);
+        }
+    }
+    const TRun run = RunExport(arguments, Folder);
+    EXPECT_EQ(run.Status, 2) << run.Err;
+    EXPECT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    EXPECT_EQ(ReadFile(Path("qordata.dat")), Bytes(FullLeague()));
+    EXPECT_EQ(ReadFile(Path("ranking.csv")), Bytes(FullLeague()));
+    EXPECT_EQ(ReadFile(Path("o/x")), "old");
+    EXPECT_EQ(FolderEntries(Folder), before);
+    EXPECT_EQ(FolderEntries(Path("o")), std::vector<std::string>{"x"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ClashTest, ::testing::ValuesIn(Clashes),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Another member of a shared folder plants the page's name as a link to a private file
+// of the user's; the link is left alone and so is the file.
+TEST_F(ExportFolder, LinkPlantedByAnotherUserIsRefused) {
+    if (!RunningAsRoot()) {
+        GTEST_SKIP() << "needs root to give the link to another user";
+    }
+    WriteLeague(FullLeague());
+    std::filesystem::create_directory(Path("privé"));
+    ::chmod(Path("privé").c_str(), 0700);
+    WriteFile(Path("privé/geheim"), "geheim");
+    for (const char* folder : {"gedeeld", "plakkerig"}) {
+        std::filesystem::create_directory(Path(folder));
+    }
+    ::chmod(Path("gedeeld").c_str(), 02775);
+    ::chmod(Path("plakkerig").c_str(), 01777);
+    for (const std::string page : {"gedeeld/stand.html", "plakkerig/stand.html"}) {
+        SCOPED_TRACE(page);
+        std::filesystem::create_symlink(Path("privé/geheim"), Path(page));
+        ASSERT_EQ(::lchown(Path(page).c_str(), leaguetest::Unprivileged, leaguetest::Unprivileged),
+                  0);
+        const TRun run = RunExport({"--html", page}, Folder);
+        EXPECT_EQ(run.Status, 1);
+        ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+        EXPECT_NE(run.Err.find("koppeling van een andere gebruiker"), std::string::npos) << run.Err;
+        EXPECT_EQ(ReadFile(Path("privé/geheim")), "geheim");
+        EXPECT_TRUE(std::filesystem::is_symlink(Path(page)));
+    }
+}
+
+std::string Acl(const std::string& path) {
+    TCommand command;
+    command.Arguments = {"getfacl", "-n", "-p", path};
+    const TRun run = RunCommand(command);
+    EXPECT_EQ(run.Status, 0) << run.Err;
+    return run.Out;
+}
+
+// A page another member wrote keeps its owner and group (the web server's access rides on
+// them), its mode and its ACL when the organiser replaces it.
+TEST_F(ExportFolder, ReplacedOutputKeepsOwnerGroupModeAndAcl) {
+    if (!RunningAsRoot()) {
+        GTEST_SKIP() << "needs root to give the old page to another user";
+    }
+    WriteLeague(FullLeague());
+    WriteFile(Path("stand.html"), "old");
+    ASSERT_EQ(::chown(Path("stand.html").c_str(), leaguetest::Unprivileged, 4242), 0);
+    ASSERT_EQ(::chmod(Path("stand.html").c_str(), 0640), 0);
+    TCommand setfacl;
+    setfacl.Arguments = {"setfacl", "-m", "u:4243:rw,g::r,m::rw", Path("stand.html")};
+    ASSERT_EQ(RunCommand(setfacl).Status, 0);
+    const std::string acl = Acl(Path("stand.html"));
+    ASSERT_NE(acl.find("user:4243:rw-"), std::string::npos) << acl;
+
+    const TRun run = RunExport({"--html", "stand.html"}, Folder);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(ReadFile(Path("stand.html")).rfind("<!DOCTYPE html>", 0), 0u);
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("stand.html").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, leaguetest::Unprivileged);
+    EXPECT_EQ(info.st_gid, 4242u);
+    EXPECT_EQ(Acl(Path("stand.html")), acl);
+}
+
+// The rename is followed by an fsync of the folder that holds it, so that a power cut
+// after the run leaves the new page, not a lost name.
+TEST_F(ExportFolder, FolderFlushedAfterTheRename) {
+    WriteLeague(FullLeague());
+    std::filesystem::create_directory(Path("www"));
+    TCommand command;
+    command.Arguments = {"strace",
+                         "-f",
+                         "-y",
+                         "-e",
+                         "trace=fsync,rename,renameat,renameat2",
+                         ExportProgram(),
+                         "--html",
+                         "www/stand.html"};
+    command.Folder = Folder;
+    const TRun run = RunCommand(command);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::size_t renamed = run.Err.find("\"stand.html\") = 0");
+    ASSERT_NE(renamed, std::string::npos) << run.Err;
+    const std::size_t folderSync = run.Err.find("fsync(", renamed);
+    ASSERT_NE(folderSync, std::string::npos) << run.Err;
+    const std::string line =
+        run.Err.substr(folderSync, run.Err.find('\n', folderSync) - folderSync);
+    EXPECT_NE(line.find("/www>"), std::string::npos) << line;
 }
 
 } // namespace

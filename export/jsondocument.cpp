@@ -80,6 +80,21 @@ void Players(std::string& out, const TShownLeague& league) {
     out += count == 0 ? "],\n" : "\n  ],\n";
 }
 
+void ToPlay(std::string& out, const TShownLeague& league) {
+    out += "  \"toPlay\": [";
+    for (std::size_t k = 0; k < league.ToPlay.size(); ++k) {
+        const TPairToPlay& pair = league.ToPlay[k];
+        out += k == 0 ? "\n" : ",\n";
+        out += "    {\"first\": " +
+               std::to_string(league.Players[static_cast<std::size_t>(pair.First)].Number) +
+               ", \"second\": " +
+               std::to_string(league.Players[static_cast<std::size_t>(pair.Second)].Number) +
+               ", \"firstWhite\": " + std::to_string(pair.FirstWhite) +
+               ", \"secondWhite\": " + std::to_string(pair.SecondWhite) + "}";
+    }
+    out += league.ToPlay.empty() ? "],\n" : "\n  ],\n";
+}
+
 void Ranking(std::string& out, const TShownLeague& league) {
     out += "  \"ranking\": [";
     for (std::size_t k = 0; k < league.Ranking.size(); ++k) {
@@ -100,8 +115,14 @@ void Ranking(std::string& out, const TShownLeague& league) {
 std::string JsonDocument(const TShownLeague& league) {
     std::string out;
     out.reserve(160 * 1024);
-    out += "{\n  \"title\": " + Str(league.Title) + ",\n";
+    out += "{\n  \"format\": " + std::to_string(JsonFormat) + ",\n";
+    out += "  \"title\": " + Str(league.Title) + ",\n";
+    out += "  \"updated\": " + Str(league.Updated.Iso) + ",\n";
+    out += "  \"games\": {\"played\": " + std::to_string(league.GamesPlayed) +
+           ", \"total\": " + std::to_string(league.GamesTotal) +
+           ", \"toPlay\": " + std::to_string(league.GamesTotal - league.GamesPlayed) + "},\n";
     Players(out, league);
+    ToPlay(out, league);
     Ranking(out, league);
     out += "}\n";
     return out;

@@ -24,24 +24,25 @@ std::string Reason(const std::string& path, const EIOError& error) {
     const bool exists = ::stat(path.c_str(), &info) == 0;
     struct stat link {};
     if (!exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-        return "it is a link to no file";
+        return "het is een koppeling naar niets";
     }
     switch (error.Code()) {
     case FileNotFound:
-        return "there is no such file";
+        return "het bestaat niet";
     case InvalidFilename:
-        return "its folder does not exist";
+        return "de map bestaat niet";
     case AccessDenied:
         if (exists && S_ISDIR(info.st_mode)) {
-            return "it is a folder, not a league file";
+            return "het is een map, geen competitiebestand";
         }
         if (exists && !S_ISREG(info.st_mode)) {
-            return "it is not a regular file";
+            return "het is geen gewoon bestand";
         }
-        return "reading it is not permitted";
+        return "lezen is niet toegestaan";
     case ReadBeyondEnd:
-        return "it is " + std::to_string(exists ? info.st_size : 0) +
-               " bytes long, shorter than a league file (" + std::to_string(RecordSize) + " bytes)";
+        return "het is " + std::to_string(exists ? info.st_size : 0) +
+               " bytes lang, korter dan een competitiebestand (" + std::to_string(RecordSize) +
+               " bytes)";
     default:
         return error.what();
     }
@@ -57,8 +58,8 @@ std::string Oddities(const TLeagueFileContent& content) {
         found += (found.empty() ? "" : "; ") + what;
     };
     if (content.FileSize > RecordSize) {
-        add(std::to_string(content.FileSize) + " bytes long, of which the first " +
-            std::to_string(RecordSize) + " are the league");
+        add(std::to_string(content.FileSize) + " bytes lang, waarvan de eerste " +
+            std::to_string(RecordSize) + " de competitie zijn");
     }
     int oddCodes = 0;
     for (int p = 1; p <= MaxPlayers; ++p) {
@@ -74,7 +75,7 @@ std::string Oddities(const TLeagueFileContent& content) {
     }
     if (oddCodes > 0) {
         add(std::to_string(oddCodes) +
-            " result codes other than 0, 1, 3 and 9, shown as stored and not counted");
+            " uitslagcodes anders dan 0, 1, 3 en 9, getoond zoals opgeslagen en niet meegeteld");
     }
     int longNames = 0;
     for (int p = 1; p <= MaxPlayers; ++p) {
@@ -82,8 +83,8 @@ std::string Oddities(const TLeagueFileContent& content) {
             content.LeagueRecord.image()[(p - 1) * TLeagueRecord::NameSlotSize] > MaxNameLength;
     }
     if (longNames > 0) {
-        add(std::to_string(longNames) + " names longer than " + std::to_string(MaxNameLength) +
-            " characters, cut to " + std::to_string(MaxNameLength));
+        add(std::to_string(longNames) + " namen langer dan " + std::to_string(MaxNameLength) +
+            " tekens, ingekort tot " + std::to_string(MaxNameLength));
     }
     return found;
 }
@@ -95,13 +96,21 @@ TLeagueInput ReadLeagueInput(const std::string& path) {
     try {
         content = ReadLeagueFile(path);
     } catch (const EIOError& error) {
-        throw EInputError("cannot read the league file " + Quoted(path) + ": " +
-                          Reason(path, error));
+        throw EInputError("kan het competitiebestand " + Quoted(path) +
+                          " niet lezen: " + Reason(path, error));
     }
     TLeagueInput input{content.LeagueRecord, {}};
+    // The file read is the one the name leads to now, unless it was replaced in between;
+    // a watcher compares two reads, so such a mix never goes out.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        input.Modified = info.st_mtim.tv_sec;
+        input.Device = info.st_dev;
+        input.Inode = info.st_ino;
+    }
     if (const std::string odd = Oddities(content); !odd.empty()) {
-        input.Warning =
-            "warning: " + Quoted(path) + " is odd: " + odd + "; exported as velkor shows it";
+        input.Warning = "waarschuwing: " + Quoted(path) + " is ongewoon: " + odd +
+                        "; geëxporteerd zoals velkor het toont";
     }
     return input;
 }

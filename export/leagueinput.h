@@ -5,6 +5,9 @@
 
 #include "qordeclar.h"
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <stdexcept>
 #include <string>
 
@@ -18,7 +21,10 @@ public:
 
 struct TLeagueInput {
     qordeclar::TLeagueRecord LeagueRecord;
-    std::string Warning; // empty for an ordinary league file
+    std::string Warning;    // empty for an ordinary league file
+    std::time_t Modified{}; // the file's modification time
+    dev_t Device = 0;       // which file was read, to tell a replaced league from
+    ino_t Inode = 0;        // the one read before
 };
 
 // Reads `path` for reading only, without a lock. Raises EInputError.

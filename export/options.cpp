@@ -27,22 +27,35 @@ TPaper PaperNamed(const std::string& value) {
     if (lower == "letter") {
         return TPaper::Letter;
     }
-    throw EUsageError("--paper takes A4 or Letter, not \"" + value + "\"");
+    throw EUsageError("--paper neemt A4 of Letter, niet \"" + value + "\"");
 }
 
 char SeparatorNamed(const std::string& value) {
     if (value != ";" && value != ",") {
-        throw EUsageError("--separator takes ; or , not \"" + value + "\"");
+        throw EUsageError("--separator neemt ; of , niet \"" + value + "\"");
     }
     return value[0];
 }
 
+// The words of --after, split at blanks; no shell sees them, so nothing in them is
+// expanded or quoted.
+std::vector<std::string> SplitWords(const std::string& command) {
+    std::vector<std::string> words;
+    std::size_t at = 0;
+    while ((at = command.find_first_not_of(" \t", at)) != std::string::npos) {
+        const std::size_t end = command.find_first_of(" \t", at);
+        words.push_back(command.substr(at, end - at));
+        at = end;
+    }
+    return words;
+}
+
 void SetOnce(std::optional<std::string>& field, std::string_view option, const std::string& value) {
     if (field) {
-        throw EUsageError(std::string(option) + " given twice");
+        throw EUsageError(std::string(option) + " twee keer gegeven");
     }
     if (value.empty()) {
-        throw EUsageError(std::string(option) + " needs a file name");
+        throw EUsageError(std::string(option) + " heeft een bestandsnaam nodig");
     }
     field = value;
 }
@@ -52,17 +65,40 @@ const TOptionRule Rules[] = {
     {"--csv", true,
      [](TOptions& o, const std::string& v) {
          if (v == StandardOutput) {
-             throw EUsageError("--csv writes two files into a folder; \"-\" is no folder");
+             throw EUsageError("--csv schrijft twee bestanden in een map; \"-\" is geen map");
          }
          SetOnce(o.CsvFolder, "--csv", v);
      }},
     {"--pdf", true, [](TOptions& o, const std::string& v) { SetOnce(o.Pdf, "--pdf", v); }},
     {"--json", true, [](TOptions& o, const std::string& v) { SetOnce(o.Json, "--json", v); }},
+    {"--xlsx", true, [](TOptions& o, const std::string& v) { SetOnce(o.Xlsx, "--xlsx", v); }},
+    {"--fragment", false, [](TOptions& o, const std::string&) { o.Fragment = true; }},
+    {"--stylesheet", true,
+     [](TOptions& o, const std::string& v) {
+         if (o.Stylesheet) {
+             throw EUsageError("--stylesheet twee keer gegeven");
+         }
+         if (v.empty()) {
+             throw EUsageError("--stylesheet heeft een adres nodig");
+         }
+         o.Stylesheet = v;
+     }},
+    {"--watch", false, [](TOptions& o, const std::string&) { o.Watch = true; }},
+    {"--after", true,
+     [](TOptions& o, const std::string& v) {
+         if (!o.After.empty()) {
+             throw EUsageError("--after twee keer gegeven");
+         }
+         o.After = SplitWords(v);
+         if (o.After.empty()) {
+             throw EUsageError("--after heeft een opdracht nodig");
+         }
+     }},
     {"--title", true,
      [](TOptions& o, const std::string& v) {
          // Every page and document has a title line; an empty one would leave a gap.
          if (v.find_first_not_of(" \t") == std::string::npos) {
-             throw EUsageError("--title needs a text");
+             throw EUsageError("--title heeft een tekst nodig");
          }
          o.Title = v;
      }},
@@ -84,14 +120,14 @@ const TOptionRule* RuleNamed(std::string_view name) {
 // output would run together.
 void CheckDistinctOutputs(const TOptions& options) {
     std::vector<std::string> paths;
-    for (const auto* output : {&options.Html, &options.Pdf, &options.Json}) {
+    for (const auto* output : {&options.Html, &options.Pdf, &options.Json, &options.Xlsx}) {
         if (*output) {
             paths.push_back(**output);
         }
     }
     std::sort(paths.begin(), paths.end());
     if (std::adjacent_find(paths.begin(), paths.end()) != paths.end()) {
-        throw EUsageError("two outputs are to be written to the same place");
+        throw EUsageError("twee uitvoeren zouden op dezelfde plaats komen");
     }
 }
 
@@ -106,7 +142,7 @@ TOptions ParseOptions(const std::vector<std::string>& arguments) {
         const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
         if (!isOption) {
             if (haveFile) {
-                throw EUsageError("only one league file, not also \"" + argument + "\"");
+                throw EUsageError("maar één competitiebestand, niet ook \"" + argument + "\"");
             }
             options.LeagueFile = argument;
             haveFile = true;
@@ -120,17 +156,17 @@ TOptions ParseOptions(const std::vector<std::string>& arguments) {
         const std::string name = argument.substr(0, equals);
         const TOptionRule* rule = RuleNamed(name);
         if (rule == nullptr) {
-            throw EUsageError("unknown option \"" + name + "\"");
+            throw EUsageError("onbekende optie \"" + name + "\"");
         }
         std::string value;
         if (equals != std::string::npos) {
             if (!rule->TakesValue) {
-                throw EUsageError(name + " takes no value");
+                throw EUsageError(name + " neemt geen waarde");
             }
             value = argument.substr(equals + 1);
         } else if (rule->TakesValue) {
             if (i + 1 == arguments.size()) {
-                throw EUsageError(name + " needs a value");
+                throw EUsageError(name + " heeft een waarde nodig");
             }
             value = arguments[++i];
         }
@@ -139,37 +175,58 @@ TOptions ParseOptions(const std::vector<std::string>& arguments) {
     if (options.Help || options.Version) {
         return options;
     }
-    if (!options.Html && !options.CsvFolder && !options.Pdf && !options.Json) {
-        throw EUsageError("nothing to write: give --html, --csv, --pdf or --json");
+    if (!options.Html && !options.CsvFolder && !options.Pdf && !options.Json && !options.Xlsx) {
+        throw EUsageError("niets te schrijven: geef --html, --csv, --pdf, --json of --xlsx");
+    }
+    if (options.Watch && (options.Html == StandardOutput || options.Pdf == StandardOutput ||
+                          options.Json == StandardOutput || options.Xlsx == StandardOutput)) {
+        throw EUsageError(
+            "--watch schrijft bestanden; \"-\" zou elke stand achter de vorige zetten");
+    }
+    if (!options.After.empty() && !options.Watch) {
+        throw EUsageError("--after hoort bij --watch");
     }
     CheckDistinctOutputs(options);
     return options;
 }
 
 std::string UsageText() {
-    return "usage: velkor-export [--html FILE] [--csv FOLDER] [--pdf FILE] [--json FILE]\n"
-           "                     [--title TEXT] [--separator ;|,] [--paper A4|Letter] [FILE]\n";
+    return "gebruik: velkor-export [--html BESTAND] [--csv MAP] [--pdf BESTAND] [--json BESTAND]\n"
+           "                      [--xlsx BESTAND] [--title TEKST] [--separator ;|,]\n"
+           "                      [--paper A4|Letter] [--fragment] [--stylesheet ADRES]\n"
+           "                      [--watch [--after OPDRACHT]] [BESTAND]\n";
 }
 
 std::string HelpText() {
     return UsageText() +
            "\n"
-           "Writes the ranking and the cross table of a velkor league file (default:\n"
-           "qordata.dat in the current folder) for a website, a spreadsheet or mail.\n"
-           "The league file is only read, never changed, also while velkor has it open.\n"
+           "Schrijft de ranglijst en de kruistabel van een velkor-competitiebestand\n"
+           "(standaard: qordata.dat in de huidige map) voor een website, een rekenblad of\n"
+           "een e-mail. Het competitiebestand wordt alleen gelezen, nooit veranderd, ook\n"
+           "niet terwijl velkor het open heeft.\n"
            "\n"
-           "  --html FILE        one self-contained web page\n"
-           "  --csv FOLDER       ranking.csv and matrix.csv in FOLDER (UTF-8 with BOM)\n"
-           "  --pdf FILE         the ranking, and the cross table on a landscape page\n"
-           "  --json FILE        the league and the standings as one JSON document\n"
-           "  --title TEXT       the title line (default \"Competitiestand\")\n"
-           "  --separator ; or , the CSV field separator (default ;)\n"
-           "  --paper A4|Letter  the PDF's paper (default A4)\n"
-           "  --help, --version  this text, or the version\n"
+           "  --html BESTAND       een webpagina die op zichzelf staat\n"
+           "  --csv MAP            ranking.csv en matrix.csv in MAP (UTF-8 met BOM)\n"
+           "  --pdf BESTAND        de ranglijst, en de kruistabel op een liggende pagina\n"
+           "  --json BESTAND       de competitie en de stand als één JSON-document\n"
+           "  --xlsx BESTAND       een rekenblad met de ranglijst en de kruistabel\n"
+           "  --title TEKST        de titelregel (standaard \"Competitiestand\")\n"
+           "  --separator ; of ,   het scheidingsteken van de CSV-velden (standaard ;)\n"
+           "  --paper A4|Letter    het papier van de PDF (standaard A4)\n"
+           "  --fragment           alleen de inhoud van de pagina, voor een sjabloon van de\n"
+           "                       eigen site\n"
+           "  --stylesheet ADRES   een stijlblad koppelen in plaats van de eigen stijl\n"
+           "  --watch              blijven lopen en na elke wijziging van de competitie\n"
+           "                       opnieuw schrijven; stopt op SIGTERM of SIGINT\n"
+           "  --after OPDRACHT     na elke keer schrijven OPDRACHT uitvoeren (zonder shell,\n"
+           "                       de woorden gescheiden door spaties)\n"
+           "  --help, --version    deze tekst, of de versie\n"
            "\n"
-           "FILE \"-\" writes that output to standard output. Several outputs may be given\n"
-           "at once. Exit status: 0 done (a warning may have been shown), 1 the league\n"
-           "file could not be read or an output not written, 2 a wrong command line.\n";
+           "BESTAND \"-\" schrijft die uitvoer naar de standaarduitvoer. Er mogen meer\n"
+           "uitvoeren tegelijk gegeven worden. Afsluitstatus: 0 klaar (er kan een\n"
+           "waarschuwing getoond zijn), 1 het competitiebestand kon niet gelezen of een\n"
+           "uitvoer niet geschreven worden, 2 een verkeerde opdrachtregel of een uitvoer\n"
+           "die het competitiebestand of een andere uitvoer zou overschrijven.\n";
 }
 
 } // namespace velkorexport

@@ -20,7 +20,16 @@ struct TOptions {
     std::optional<std::string> CsvFolder;
     std::optional<std::string> Pdf;
     std::optional<std::string> Json;
+    std::optional<std::string> Xlsx;
     std::string Title = "Competitiestand";
+    // The page's body only, for a site's own template; a stylesheet linked instead of the
+    // page's own.
+    bool Fragment = false;
+    std::optional<std::string> Stylesheet;
+    // Keep running and write the outputs again after each change of the league; run
+    // `After` (a program and its arguments, no shell) after each time they are written.
+    bool Watch = false;
+    std::vector<std::string> After;
     char Separator = ';';
     TPaper Paper = TPaper::A4;
     bool Help = false;

@@ -9,6 +9,7 @@
 #include "htmlpage.h"
 #include "jsondocument.h"
 #include "pdfdocument.h"
+#include "unicodetext.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -61,10 +62,19 @@ void CheckPlaces(const std::vector<std::unique_ptr<TAtomicFile>>& files,
 
 } // namespace
 
+void Publish(const TOptions& options, const TLeagueInput& input) {
+    // The program's own copy of the league in memory; the standings are computed in it.
+    qordeclar::TLeague league;
+    league.LeagueRecord = input.LeagueRecord;
+    const TShownLeague shown = ShowLeague(league, CleanUtf8(options.Title), input.Modified);
+    WriteOutputs(MakeOutputs(options, shown), options.LeagueFile);
+}
+
 std::vector<TOutput> MakeOutputs(const TOptions& options, const TShownLeague& league) {
     std::vector<TOutput> outputs;
     if (options.Html) {
-        outputs.push_back({*options.Html, HtmlPage(league)});
+        outputs.push_back(
+            {*options.Html, HtmlPage(league, {options.Fragment, options.Stylesheet.value_or("")})});
     }
     if (options.CsvFolder) {
         const std::string folder = *options.CsvFolder;

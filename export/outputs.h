@@ -3,6 +3,7 @@
 // written, so that a run that fails on one output leaves every file as it was.
 #pragma once
 
+#include "leagueinput.h"
 #include "options.h"
 #include "shownleague.h"
 
@@ -16,6 +17,10 @@ struct TOutput {
     std::string Path; // "-" for standard output
     std::string Content;
 };
+
+// Shows the league read and writes every output `options` asks for from it. Raises as
+// WriteOutputs.
+void Publish(const TOptions& options, const TLeagueInput& input);
 
 // Makes every output `options` asks for. Raises std::runtime_error.
 std::vector<TOutput> MakeOutputs(const TOptions& options, const TShownLeague& league);

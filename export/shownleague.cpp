@@ -27,6 +27,11 @@ bool HasAnyCode(const TLeagueRecord& record, int p) {
     return false;
 }
 
+// A player without a name goes by his number, in every table and list.
+std::string ShownName(const std::string& win1252, int player) {
+    return win1252.empty() ? "speler " + std::to_string(player) : ShownUtf8(win1252);
+}
+
 std::string Trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first);
@@ -63,7 +68,7 @@ std::vector<TRankingRow> RankingRows(TLeague& league) {
         TRankingRow shown;
         shown.Place = row;
         shown.Player = players[row];
-        shown.Name = ShownUtf8(t.RankName[row]);
+        shown.Name = ShownName(t.RankName[row], shown.Player);
         shown.ExactName = ExactUtf8(t.RankName[row]);
         shown.Games = Trimmed(t.RankGames[row]);
         shown.White = Trimmed(t.RankWhite[row]);
@@ -98,7 +103,7 @@ std::vector<TShownPlayer> ShownPlayers(const TLeagueRecord& record,
     for (int p : numbers) {
         TShownPlayer player;
         player.Number = p;
-        player.Name = ShownUtf8(record.Name(p));
+        player.Name = ShownName(record.Name(p), p);
         player.ExactName = ExactUtf8(record.Name(p));
         player.Points = PointsOf(ranking, p);
         for (int o : numbers) {
@@ -136,7 +141,37 @@ std::vector<TPairToPlay> PairsToPlay(const TLeagueRecord& record,
     return pairs;
 }
 
+constexpr const char* Weekdays[] = {"zondag",    "maandag", "dinsdag", "woensdag",
+                                    "donderdag", "vrijdag", "zaterdag"};
+constexpr const char* Months[] = {"januari",   "februari", "maart",    "april",
+                                  "mei",       "juni",     "juli",     "augustus",
+                                  "september", "oktober",  "november", "december"};
+
 } // namespace
+
+TUpdated UpdatedAt(std::time_t modified) {
+    std::tm local{};
+    ::localtime_r(&modified, &local);
+    char clock[8];
+    std::strftime(clock, sizeof clock, "%H:%M", &local);
+    char iso[40];
+    std::strftime(iso, sizeof iso, "%Y-%m-%dT%H:%M:%S%z", &local);
+    std::string isoText = iso;
+    // strftime gives +0200; ISO 8601's extended form, as JSON readers expect, is +02:00.
+    isoText.insert(isoText.size() - 2, ":");
+    return {"Stand van " + std::string(Weekdays[local.tm_wday]) + " " +
+                std::to_string(local.tm_mday) + " " + Months[local.tm_mon] + " " +
+                std::to_string(local.tm_year + 1900) + ", " + clock,
+            isoText};
+}
+
+std::string PlayedText(const TShownLeague& league) {
+    if (league.Players.empty()) {
+        return "Nog geen spelers";
+    }
+    return std::to_string(league.GamesPlayed) + " van " + std::to_string(league.GamesTotal) +
+           " partijen gespeeld";
+}
 
 std::array<const std::string*, 8> Figures(const TRankingRow& row) {
     return {&row.Games, &row.White, &row.Black,  &row.Won,
@@ -157,12 +192,19 @@ std::string MatrixCell(const TShownLeague& league, int playerIndex, int opponent
     return code == NotPlayed ? std::string() : IntToText(code);
 }
 
-TShownLeague ShowLeague(TLeague& league, std::string title) {
+TShownLeague ShowLeague(TLeague& league, std::string title, std::time_t modified) {
     TShownLeague shown;
     shown.Title = std::move(title);
+    shown.Updated = UpdatedAt(modified);
     shown.Ranking = RankingRows(league);
     shown.Players = ShownPlayers(league.LeagueRecord, shown.Ranking);
     shown.ToPlay = PairsToPlay(league.LeagueRecord, shown.Players);
+    const int count = static_cast<int>(shown.Players.size());
+    shown.GamesTotal = count * (count - 1) / 2 * GamesPerPair;
+    shown.GamesPlayed = shown.GamesTotal;
+    for (const TPairToPlay& pair : shown.ToPlay) {
+        shown.GamesPlayed -= pair.FirstWhite + pair.SecondWhite;
+    }
     return shown;
 }
 

@@ -7,6 +7,7 @@
 #include "qordeclar.h"
 
 #include <array>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace velkorexport {
 struct TRankingRow {
     int Place = 0;
     int Player = 0;        // the player's number in the file
-    std::string Name;      // UTF-8, control characters replaced
+    std::string Name;      // UTF-8, control characters replaced; "speler N" for no name
     std::string ExactName; // UTF-8, every character as in the file
     std::string Games, White, Black, Won, Drawn, Lost, Points, Average;
 };
@@ -28,7 +29,7 @@ using TGameCodes = std::array<qordeclar::ResultCode, qordeclar::GamesPerPair>;
 
 struct TShownPlayer {
     int Number = 0;
-    std::string Name;      // UTF-8, control characters replaced
+    std::string Name;      // UTF-8, control characters replaced; "speler N" for no name
     std::string ExactName; // UTF-8, every character as in the file
     std::string Points;    // as in the ranking; "0" without a counted game
     // Against every shown player in number order, the player himself included.
@@ -43,12 +44,43 @@ struct TPairToPlay {
     int SecondWhite = 0;
 };
 
+// How recent the standings are: the league file's own modification time, so that the same
+// file always gives the same outputs.
+struct TUpdated {
+    std::string Text; // "Stand van dinsdag 3 juni 2025, 21:47", in local time
+    std::string Iso;  // "2025-06-03T21:47:05+02:00", ISO 8601 with the offset of local time
+};
+
 struct TShownLeague {
     std::string Title; // UTF-8
+    TUpdated Updated;
+    int GamesPlayed = 0; // of the games the shown players have among themselves
+    int GamesTotal = 0;  // six for every pair of shown players
     // The players with a name or a game, in number order; the others are left out.
     std::vector<TShownPlayer> Players;
     std::vector<TRankingRow> Ranking; // the players with counted games, best first
     std::vector<TPairToPlay> ToPlay;
+};
+
+// What the abbreviations and codes of the tables mean, for the legend of the page and the
+// PDF.
+struct TLegendEntry {
+    const char* Term;
+    const char* Meaning;
+};
+inline constexpr TLegendEntry Legend[] = {
+    {"Nr", "het nummer van de speler in de competitie"},
+    {"Aant", "het aantal gespeelde partijen"},
+    {"Wit, Zwart", "partijen met wit, met zwart"},
+    {"Gew, Rem, Verl", "gewonnen, remise, verloren"},
+    {"Ptn", "punten: 3 voor een gewonnen partij, 1 voor remise, 0 voor verlies"},
+    {"Gemiddeld", "punten per partij in duizendsten van een punt: 1500 is 1,5 punt per partij"},
+    {"w, z", "in de kruistabel de drie partijen met wit en de drie met zwart tegen die "
+             "tegenstander"},
+    {"3, 1, 0", "gewonnen, remise, verloren; een leeg vak is nog niet gespeeld"},
+    {"X", "tegen zichzelf speelt niemand"},
+    {"een ander getal", "een uitslag die velkor niet kent: getoond zoals hij is opgeslagen en "
+                        "niet meegeteld"},
 };
 
 inline constexpr const char* ColumnHeadings[] = {"Nr",  "Naam", "Aant", "Wit", "Zwart",
@@ -62,8 +94,13 @@ const char* GameHeading(int game);
 // played, otherwise the code's decimal text.
 std::string MatrixCell(const TShownLeague& league, int playerIndex, int opponentIndex, int game);
 
+// "Stand van ..." and the ISO 8601 text of `modified`, in the local time zone.
+TUpdated UpdatedAt(std::time_t modified);
+// "12 van 630 partijen gespeeld", or "Nog geen spelers" for a league without players.
+std::string PlayedText(const TShownLeague& league);
+
 // Computes the standings with CalculateStandings and SortRanking on `league`, the
 // program's copy of the file in memory, and gathers what is shown.
-TShownLeague ShowLeague(qordeclar::TLeague& league, std::string title);
+TShownLeague ShowLeague(qordeclar::TLeague& league, std::string title, std::time_t modified);
 
 } // namespace velkorexport

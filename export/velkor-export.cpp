@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velkor-export: publishes a velkor league as a web page, CSV files, a PDF document or
-// JSON. It reads the league file and never writes it, so it can run beside velkor, and
-// it needs no display.
+// velkor-export: publishes a velkor league as a web page, CSV files, a spreadsheet, a PDF
+// document or JSON, once or after every change of the league. It reads the league file
+// and never writes it, so it can run beside velkor, and it needs no display.
 #include "filesizelimit.h"
 #include "leagueinput.h"
 #include "options.h"
 #include "outputs.h"
-#include "shownleague.h"
-#include "unicodetext.h"
+#include "watcher.h"
 
 #include <csignal>
 #include <iostream>
@@ -22,17 +21,13 @@ constexpr const char* Program = "velkor-export";
 constexpr int Failed = 1;
 constexpr int WrongUsage = 2;
 
-int Export(const velkorexport::TOptions& options) {
+int ExportOnce(const velkorexport::TOptions& options) {
     using namespace velkorexport;
     const TLeagueInput input = ReadLeagueInput(options.LeagueFile);
     if (!input.Warning.empty()) {
         std::cerr << Program << ": " << input.Warning << "\n";
     }
-    // The program's own copy of the league in memory; the standings are computed in it.
-    qordeclar::TLeague league;
-    league.LeagueRecord = input.LeagueRecord;
-    const TShownLeague shown = ShowLeague(league, CleanUtf8(options.Title));
-    WriteOutputs(MakeOutputs(options, shown), options.LeagueFile);
+    Publish(options, input);
     return 0;
 }
 
@@ -45,7 +40,7 @@ int main(int argc, char** argv) {
         options = ParseOptions({argv + 1, argv + argc});
     } catch (const EUsageError& error) {
         std::cerr << Program << ": " << error.what() << "\n"
-                  << UsageText() << "Try \"" << Program << " --help\" for more.\n";
+                  << UsageText() << "Meer met \"" << Program << " --help\".\n";
         return WrongUsage;
     }
     if (options.Help) {
@@ -61,7 +56,7 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     qordeclar::IgnoreFileSizeSignal();
     try {
-        return Export(options);
+        return options.Watch ? WatchLeague(options) : ExportOnce(options);
     } catch (const EOutputClash& error) {
         std::cerr << Program << ": " << error.what() << "\n";
         return WrongUsage;

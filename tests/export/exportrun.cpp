@@ -92,6 +92,9 @@ bool PassesByItself(int err) {
     if (command.Umask) {
         ::umask(*command.Umask);
     }
+    for (const std::string& variable : command.Environment) {
+        ::putenv(const_cast<char*>(variable.c_str()));
+    }
     if (command.FileSizeLimit) {
         const rlimit limit{*command.FileSizeLimit, *command.FileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);

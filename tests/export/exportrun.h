@@ -24,8 +24,9 @@ struct TCommand {
     std::vector<std::string> Arguments; // the program first
     std::string Folder = ".";
     std::optional<mode_t> Umask;
-    std::optional<rlim_t> FileSizeLimit; // bytes, as `ulimit -f` sets it
-    bool Unprivileged = false;           // run as the shared tests' unprivileged user when root
+    std::optional<rlim_t> FileSizeLimit;  // bytes, as `ulimit -f` sets it
+    bool Unprivileged = false;            // run as the shared tests' unprivileged user when root
+    std::vector<std::string> Environment; // "NAME=value" set for the child
 };
 
 // Runs the command to its end (killing it after a minute) and collects its output.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The web page: valid for Debian's tidy, self-contained, every text from the file escaped
-// and in the right letters, the cross table as the matrix window shows it, and the
-// games still to play.
+// and in the right letters, the cross table as the matrix window shows it, the games
+// still to play, how recent it is, a legend, and the forms for a club's own site.
 #include "exportrun.h"
 #include "readback.h"
 #include "testleague.h"
@@ -83,7 +83,12 @@ TEST_P(PageTest, IsSelfContainedAndAccessible) {
     }
     EXPECT_EQ(tables, 2);
     EXPECT_EQ(Page.Captions.at("ranglijst"), "Ranglijst");
-    EXPECT_EQ(Page.Captions.at("matrix"), "Kruistabel");
+    // The part before the dash shows in print only, where the cross table has a page of
+    // its own.
+    EXPECT_EQ(Page.Captions.at("matrix"), "Competitiestand \u2013 Kruistabel");
+    EXPECT_EQ(Page.Headings2,
+              (std::vector<std::string>{"Ranglijst", "Competitiestand \u2013 Kruistabel",
+                                        "Nog te spelen", "Legenda"}));
     EXPECT_NE(Html.find("<meta charset=\"utf-8\" />"), std::string::npos);
     EXPECT_EQ(Html.find("url("), std::string::npos) << "nothing is fetched from elsewhere";
     EXPECT_NE(Html.find("@media print"), std::string::npos);
@@ -222,6 +227,109 @@ TEST_F(CrossTableTest, GamesStillToPlayPerPair) {
     EXPECT_EQ(ToPlay,
               (std::vector<std::string>{"Anna \u2013 Bert: Anna 1\u00D7 wit, Bert 3\u00D7 wit",
                                         "Bert \u2013 Chloë: Bert 3\u00D7 wit, Chloë 1\u00D7 wit"}));
+}
+
+struct RecentCase {
+    const char* Name;
+    std::function<TLeagueRecord()> League;
+    const char* Played;
+};
+
+TLeagueRecord ThreePlayersTwoGames() {
+    TLeagueRecord record = NewRecord();
+    SetName(record, 1, "Anna");
+    SetName(record, 2, "Bert");
+    SetName(record, 3, "Chloë");
+    Play(record, 1, 2, 1, Won);
+    Play(record, 3, 1, 4, Drawn);
+    return record;
+}
+
+const RecentCase Recent[] = {
+    {"EmptyLeague", NewRecord, "Nog geen spelers"},
+    {"TwoOfEighteen", ThreePlayersTwoGames, "2 van 18 partijen gespeeld"},
+    {"FullLeague", FullLeague, "630 van 630 partijen gespeeld"},
+};
+
+class RecentTest : public ExportFolder, public ::testing::WithParamInterface<RecentCase> {};
+
+// The league file's own time, in Dutch and local time, so the same file gives the same
+// page; and how far the league has come.
+TEST_P(RecentTest, PageSaysHowRecentAndHowFar) {
+    WriteLeague(GetParam().League());
+    SetModified(Path("qordata.dat"), TuesdayEvening);
+    TCommand command = ExportCommand({"--html", "a.html"}, Folder);
+    command.Environment = {DutchTime};
+    ASSERT_EQ(RunCommand(command).Status, 0);
+    const TPage page = ReadPage(ReadFile(Path("a.html")));
+    ASSERT_EQ(page.Error, "");
+    EXPECT_EQ(page.ById.at("bijgewerkt"), "Stand van dinsdag 3 juni 2025, 21:47");
+    EXPECT_EQ(page.ById.at("gespeeld"), GetParam().Played);
+    EXPECT_NE(ReadFile(Path("a.html")).find("<time datetime=\"2025-06-03T21:47:05+02:00\">"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Leagues, RecentTest, ::testing::ValuesIn(Recent),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(CrossTableTest, EmptyLeagueHasNoPlayersRatherThanAllPlayed) {
+    Matrix(NewRecord());
+    const std::string html = ReadFile(Path("standen.html"));
+    EXPECT_EQ(html.find("Alle partijen zijn gespeeld"), std::string::npos);
+    EXPECT_NE(html.find("<h2 id=\"kop-te-spelen\">Nog te spelen</h2>\n<p>Nog geen spelers.</p>"),
+              std::string::npos);
+}
+
+// A player with games but no name goes by his number in every table and list.
+TEST_F(CrossTableTest, PlayerWithoutANameIsSpelerN) {
+    TLeagueRecord record = NewRecord();
+    SetName(record, 1, "Anna");
+    Play(record, 1, 4, 1, Lost);
+    const TTable matrix = Matrix(record);
+    ASSERT_EQ(matrix.size(), 4u);
+    EXPECT_EQ(matrix[0][3], "4 speler 4");
+    EXPECT_EQ(matrix[3][1], "speler 4");
+    const TPage page = ReadPage(ReadFile(Path("standen.html")));
+    EXPECT_EQ(page.Tables.at("ranglijst")[1][1], "speler 4");
+    EXPECT_EQ(ToPlay.at(0), "Anna \u2013 speler 4: Anna 2\u00D7 wit, speler 4 3\u00D7 wit");
+}
+
+TEST_F(ExportFolder, LegendExplainsEveryAbbreviation) {
+    WriteLeague(FullLeague());
+    ASSERT_EQ(RunExport({"--html", "a.html"}, Folder).Status, 0);
+    const std::string legend = ReadPage(ReadFile(Path("a.html"))).ById.at("kop-legenda");
+    EXPECT_EQ(legend, "Legenda");
+    const std::string html = ReadFile(Path("a.html"));
+    for (const char* term : {"<dt>Nr</dt>", "<dt>Aant</dt>", "<dt>Wit, Zwart</dt>",
+                             "<dt>Gew, Rem, Verl</dt>", "<dt>Ptn</dt>", "<dt>Gemiddeld</dt>",
+                             "<dt>w, z</dt>", "<dt>3, 1, 0</dt>", "<dt>X</dt>", "duizendsten"}) {
+        EXPECT_NE(html.find(term), std::string::npos) << term;
+    }
+}
+
+// For a site's own template: the body only, and a stylesheet linked instead of the
+// page's own; the ids stay.
+TEST_F(ExportFolder, FragmentAndStylesheet) {
+    WriteLeague(FullLeague());
+    ASSERT_EQ(RunExport({"--html", "deel.html", "--fragment"}, Folder).Status, 0);
+    ASSERT_EQ(
+        RunExport({"--html", "los.html", "--stylesheet", "/css/club.css?v=1&x=2"}, Folder).Status,
+        0);
+    const std::string fragment = ReadFile(Path("deel.html"));
+    EXPECT_EQ(fragment.rfind("<div id=\"velkor-stand\" class=\"velkor-stand\">\n<h1>", 0), 0u)
+        << fragment.substr(0, 200);
+    for (const char* absent : {"<html", "<head", "<body", "<style", "<!DOCTYPE"}) {
+        EXPECT_EQ(fragment.find(absent), std::string::npos) << absent;
+    }
+    const TPage part = ReadPage(fragment);
+    ASSERT_EQ(part.Error, "");
+    EXPECT_EQ(part.Tables.at("ranglijst").size(), 16u);
+    const std::string linked = ReadFile(Path("los.html"));
+    EXPECT_EQ(linked.find("<style"), std::string::npos);
+    EXPECT_NE(linked.find("<link rel=\"stylesheet\" href=\"/css/club.css?v=1&amp;x=2\" />"),
+              std::string::npos);
+    std::string report;
+    EXPECT_EQ(Tidy(Path("los.html"), report), 0) << report;
 }
 
 } // namespace

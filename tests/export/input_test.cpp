@@ -32,24 +32,24 @@ void Truncated(const std::string& path, std::size_t size) {
 }
 
 const UnloadableCase Unloadable[] = {
-    {"Missing", [](const std::string&) {}, "there is no such file"},
-    {"Empty", [](const std::string& p) { Truncated(p, 0); }, "0 bytes long"},
-    {"OneByte", [](const std::string& p) { Truncated(p, 1); }, "1 bytes long"},
-    {"OneByteShort", [](const std::string& p) { Truncated(p, 5791); }, "5791 bytes long"},
-    {"Folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "a folder"},
+    {"Missing", [](const std::string&) {}, "het bestaat niet"},
+    {"Empty", [](const std::string& p) { Truncated(p, 0); }, "0 bytes lang"},
+    {"OneByte", [](const std::string& p) { Truncated(p, 1); }, "1 bytes lang"},
+    {"OneByteShort", [](const std::string& p) { Truncated(p, 5791); }, "5791 bytes lang"},
+    {"Folder", [](const std::string& p) { std::filesystem::create_directory(p); }, "een map"},
     {"NamedPipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-     "not a regular file"},
+     "geen gewoon bestand"},
     {"DanglingLink",
      [](const std::string& p) { std::filesystem::create_symlink("nowhere.dat", p); },
-     "a link to no file"},
+     "koppeling naar niets"},
     {"LinkToItself", [](const std::string& p) { std::filesystem::create_symlink(p, p); },
-     "a link to no file"},
+     "koppeling naar niets"},
     {"Unreadable",
      [](const std::string& p) {
          WriteFile(p, Bytes(FullLeague()));
          ::chmod(p.c_str(), 0200);
      },
-     "not permitted", true},
+     "niet toegestaan", true},
 };
 
 class UnloadableTest : public ExportFolder, public ::testing::WithParamInterface<UnloadableCase> {};
@@ -95,19 +95,19 @@ std::string WithCode(int p, int o, int g, ResultCode code) {
 }
 
 const OddCase Odd[] = {
-    {"OneByteLonger", [] { return Bytes(FullLeague()) + "x"; }, "5793 bytes long"},
+    {"OneByteLonger", [] { return Bytes(FullLeague()) + "x"; }, "5793 bytes lang"},
     {"OneMebibyte", [] { return Bytes(FullLeague()) + std::string(1 << 20, '\x55'); },
-     "1054368 bytes long"},
-    {"CodeTwo", [] { return WithCode(1, 2, 3, 2); }, "1 result codes other than 0, 1, 3 and 9"},
-    {"CodeMinusOne", [] { return WithCode(15, 14, 6, -1); }, "1 result codes"},
-    {"LargestCode", [] { return WithCode(7, 1, 1, 2147483647); }, "1 result codes"},
+     "1054368 bytes lang"},
+    {"CodeTwo", [] { return WithCode(1, 2, 3, 2); }, "1 uitslagcodes anders dan 0, 1, 3 en 9"},
+    {"CodeMinusOne", [] { return WithCode(15, 14, 6, -1); }, "1 uitslagcodes"},
+    {"LargestCode", [] { return WithCode(7, 1, 1, 2147483647); }, "1 uitslagcodes"},
     {"NameLength200",
      [] {
          std::string bytes = Bytes(FullLeague());
          bytes[26 * 4] = static_cast<char>(200);
          return bytes;
      },
-     "1 names longer than 25 characters"},
+     "1 namen langer dan 25 tekens"},
 };
 
 class OddTest : public ExportFolder, public ::testing::WithParamInterface<OddCase> {};
@@ -117,7 +117,7 @@ TEST_P(OddTest, ExportedWithOneWarning) {
     const TRun run = RunExport({"--html", "a.html", "--csv", ".", "--json", "a.json"}, Folder);
     EXPECT_EQ(run.Status, 0);
     ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
-    EXPECT_EQ(run.Err.rfind("velkor-export: warning: \"qordata.dat\"", 0), 0u) << run.Err;
+    EXPECT_EQ(run.Err.rfind("velkor-export: waarschuwing: \"qordata.dat\"", 0), 0u) << run.Err;
     EXPECT_NE(run.Err.find(GetParam().Remark), std::string::npos) << run.Err;
     for (const char* output : {"a.html", "ranking.csv", "matrix.csv", "a.json"}) {
         EXPECT_TRUE(Exists(Path(output))) << output;
@@ -173,18 +173,21 @@ struct UsageCase {
 };
 
 const UsageCase WrongUsage[] = {
-    {"UnknownOption", {"--html", "a.html", "--colour"}, "unknown option \"--colour\""},
-    {"UnknownShortOption", {"-x", "--html", "a.html"}, "unknown option \"-x\""},
-    {"NoOutput", {}, "nothing to write"},
-    {"ValueMissing", {"--html"}, "--html needs a value"},
+    {"UnknownOption", {"--html", "a.html", "--colour"}, "onbekende optie \"--colour\""},
+    {"UnknownShortOption", {"-x", "--html", "a.html"}, "onbekende optie \"-x\""},
+    {"NoOutput", {}, "niets te schrijven"},
+    {"ValueMissing", {"--html"}, "--html heeft een waarde nodig"},
     {"BadSeparator", {"--csv", ".", "--separator", "|"}, "--separator"},
     {"BadPaper", {"--pdf", "a.pdf", "--paper", "A3"}, "--paper"},
-    {"TwoLeagueFiles", {"--html", "a.html", "a.dat", "b.dat"}, "only one league file"},
-    {"TwiceToStandardOutput", {"--html", "-", "--json", "-"}, "same place"},
+    {"TwoLeagueFiles", {"--html", "a.html", "a.dat", "b.dat"}, "maar één competitiebestand"},
+    {"TwiceToStandardOutput", {"--html", "-", "--json", "-"}, "dezelfde plaats"},
     {"CsvToStandardOutput", {"--csv", "-"}, "--csv"},
-    {"ValueOnAFlag", {"--help=yes"}, "--help takes no value"},
-    {"EmptyTitle", {"--html", "a.html", "--title", " "}, "--title needs a text"},
-    {"EmptyFileName", {"--html="}, "--html needs a file name"},
+    {"ValueOnAFlag", {"--help=yes"}, "--help neemt geen waarde"},
+    {"EmptyTitle", {"--html", "a.html", "--title", " "}, "--title heeft een tekst nodig"},
+    {"EmptyFileName", {"--html="}, "--html heeft een bestandsnaam nodig"},
+    {"WatchOnStandardOutput", {"--watch", "--html", "-"}, "--watch"},
+    {"AfterWithoutWatch", {"--html", "a.html", "--after", "true"}, "--after hoort bij --watch"},
+    {"AfterWithoutCommand", {"--watch", "--html", "a.html", "--after", " "}, "--after"},
 };
 
 class UsageTest : public ExportFolder, public ::testing::WithParamInterface<UsageCase> {};
@@ -195,7 +198,7 @@ TEST_P(UsageTest, UsageAndStatusTwo) {
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_NE(run.Err.find(GetParam().Remark), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find("usage: velkor-export"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("gebruik: velkor-export"), std::string::npos) << run.Err;
     EXPECT_EQ(FolderEntries(Folder), std::vector<std::string>{"qordata.dat"});
 }
 
@@ -205,9 +208,10 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, UsageTest, ::testing::ValuesIn(WrongUsage
 TEST_F(ExportFolder, HelpAndVersion) {
     const TRun help = RunExport({"--help"}, Folder);
     EXPECT_EQ(help.Status, 0);
-    EXPECT_EQ(help.Out.rfind("usage: velkor-export", 0), 0u);
+    EXPECT_EQ(help.Out.rfind("gebruik: velkor-export", 0), 0u);
     for (const char* option :
-         {"--html", "--csv", "--pdf", "--json", "--title", "--separator", "--paper", "--version"}) {
+         {"--html", "--csv", "--pdf", "--json", "--xlsx", "--title", "--separator", "--paper",
+          "--fragment", "--stylesheet", "--watch", "--after", "--version"}) {
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
     }
     const TRun version = RunExport({"--version"}, Folder);

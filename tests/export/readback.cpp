@@ -27,6 +27,7 @@ struct TPageReader {
     TPage Page;
     std::string TableId;
     bool InToPlay = false;
+    std::map<std::string, std::string> Labels; // table id to the id of its heading
 
     void Start() {
         TElement element{Std(Xml.name().toString()), {}};
@@ -39,6 +40,7 @@ struct TPageReader {
         if (name == "table") {
             TableId = element.Attributes["id"];
             Page.Tables[TableId];
+            Labels[TableId] = element.Attributes["aria-labelledby"];
         } else if (name == "ul") {
             InToPlay = element.Attributes["id"] == "te-spelen";
         } else if (name == "tr" && !TableId.empty()) {
@@ -49,8 +51,13 @@ struct TPageReader {
                 table.emplace_back();
             }
             table.back().push_back(Text());
-        } else if (name == "caption") {
-            Page.Captions[TableId] = Text();
+        } else if (name == "h2") {
+            const std::string text = Text();
+            Page.Headings2.push_back(text);
+            Page.ById[element.Attributes["id"]] = text;
+        } else if (element.Attributes.count("id") && name != "html" && name != "div" &&
+                   name != "ul" && name != "dl") {
+            Page.ById[element.Attributes["id"]] = Text();
         } else if (name == "li" && InToPlay) {
             Page.ToPlay.push_back(Text());
         } else if (name == "title") {
@@ -82,6 +89,11 @@ TPage ReadPage(const std::string& html) {
             reader.Start();
         } else if (token == QXmlStreamReader::EndElement) {
             reader.End();
+        }
+    }
+    for (const auto& [table, heading] : reader.Labels) {
+        if (reader.Page.ById.count(heading)) {
+            reader.Page.Captions[table] = reader.Page.ById.at(heading);
         }
     }
     if (reader.Xml.hasError()) {

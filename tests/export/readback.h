@@ -24,7 +24,9 @@ struct TPage {
     std::string Title;                           // of <title>
     std::string Heading;                         // of <h1>
     std::map<std::string, TTable> Tables;        // by the table's id
-    std::map<std::string, std::string> Captions; // by the table's id
+    std::map<std::string, std::string> Captions; // by the table's id: its heading's text
+    std::vector<std::string> Headings2;          // the section headings, in order
+    std::map<std::string, std::string> ById;     // the text of every element with an id
     std::vector<std::string> ToPlay;             // the items of the list of games still to play
     std::vector<TElement> Elements;              // every element, in document order
 };

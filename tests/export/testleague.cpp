@@ -2,6 +2,9 @@
 // Building league records for the tests, and the scratch folder.
 #include "testleague.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "Leagues.h"
 
 #include <QString>
@@ -96,6 +99,13 @@ void WriteFile(const std::string& path, const std::string& bytes) {
 std::string ReadFile(const std::string& path) {
     const std::optional<TBytes> content = ReadWholeFile(path);
     return content ? std::string(content->begin(), content->end()) : std::string();
+}
+
+void SetModified(const std::string& path, long seconds) {
+    const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+        throw std::runtime_error("cannot set the time of " + path);
+    }
 }
 
 std::vector<std::string> FolderEntries(const std::string& folder) {

@@ -38,6 +38,13 @@ std::string Bytes(const TLeagueRecord& record);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
 using leaguetest::Exists;
+// A time zone with Dutch summer time that needs no time zone database, and a league file
+// time in it: Tuesday 3 June 2025, 21:47:05 local time.
+inline constexpr const char* DutchTime = "TZ=CET-1CEST,M3.5.0,M10.5.0/3";
+inline constexpr long TuesdayEvening = 1748980025;
+// Sets the modification time of `path`.
+void SetModified(const std::string& path, long seconds);
+
 // The names in `folder`, hidden ones included, in order.
 std::vector<std::string> FolderEntries(const std::string& folder);
 

@@ -57,6 +57,7 @@ TEST_F(ExportFolder, EveryLoadableFileGivesOutputsThatReadBack) {
         std::string error;
         const QJsonObject json = ReadJson(ReadFile(Path("a.json")), error).object();
         ASSERT_EQ(error, "");
+        EXPECT_EQ(SchemaViolations(Path("a.json")), "");
         const QJsonArray players = json["players"].toArray();
         const QJsonArray ranking = json["ranking"].toArray();
 

@@ -95,5 +95,37 @@ TEST_F(JsonTest, PageShowsAReplacementForAControlCharacter) {
     EXPECT_EQ(page.Tables.at("matrix")[3][1], "Tab\uFFFDhere");
 }
 
+// For programs: the shape's version, when and how far, and the pairs still to play, all
+// within the schema the package ships.
+TEST_F(JsonTest, FormatTimeCountsAndGamesToPlayWithinTheSchema) {
+    EXPECT_EQ(SchemaViolations(Path("a.json")), "");
+    EXPECT_EQ(Document["format"].toInt(), 1);
+    // Players 1, 2, 3 and 5: six pairs of six games, three of them played.
+    const QJsonObject games = Document["games"].toObject();
+    EXPECT_EQ(games["total"].toInt(), 36);
+    EXPECT_EQ(games["played"].toInt(), 3);
+    EXPECT_EQ(games["toPlay"].toInt(), 33);
+    const QJsonArray toPlay = Document["toPlay"].toArray();
+    ASSERT_EQ(toPlay.size(), 6);
+    const QJsonObject first = toPlay[0].toObject();
+    EXPECT_EQ(first["first"].toInt(), 1);
+    EXPECT_EQ(first["second"].toInt(), 2);
+    EXPECT_EQ(first["firstWhite"].toInt(), 2);  // game 1 played by Anna with White
+    EXPECT_EQ(first["secondWhite"].toInt(), 3);
+}
+
+TEST_F(ExportFolder, JsonTimeIsTheLeagueFilesInIso8601) {
+    WriteLeague(NewRecord());
+    SetModified(Path("qordata.dat"), TuesdayEvening);
+    TCommand command = ExportCommand({"--json", "a.json"}, Folder);
+    command.Environment = {DutchTime};
+    ASSERT_EQ(RunCommand(command).Status, 0);
+    std::string error;
+    const QJsonObject document = ReadJson(ReadFile(Path("a.json")), error).object();
+    EXPECT_EQ(document["updated"].toString().toStdString(), "2025-06-03T21:47:05+02:00");
+    EXPECT_EQ(document["games"].toObject()["total"].toInt(), 0);
+    EXPECT_EQ(SchemaViolations(Path("a.json")), "");
+}
+
 } // namespace
 } // namespace exporttest

@@ -103,6 +103,17 @@ TPage ReadPage(const std::string& html) {
     return reader.Page;
 }
 
+std::string SchemaViolations(const std::string& path) {
+    TCommand command;
+    const char* python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    command.Arguments = {
+        python, std::string(VELKOR_SOURCE_DIR) + "/tests/export/validatejson.py",
+        std::string(VELKOR_SOURCE_DIR) + "/resources/export/velkor-export.schema.json", path};
+    const TRun run = RunCommand(command);
+    return run.Status == 0 ? std::string()
+                           : "status " + std::to_string(run.Status) + ": " + run.Out + run.Err;
+}
+
 TTable ReadCsv(const std::string& path, char separator) {
     TCommand command;
     // Debian's own interpreter where it is there: a python3 found first on the path may be

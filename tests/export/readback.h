@@ -43,6 +43,10 @@ QJsonDocument ReadJson(const std::string& text, std::string& error);
 std::string PdfText(const std::string& path, int page);
 std::map<std::string, std::string> PdfInfo(const std::string& path);
 
+// Validates the JSON document at `path` against the schema the package installs; returns
+// the violations, empty when there are none.
+std::string SchemaViolations(const std::string& path);
+
 // Runs `tidy` on the file; returns its status and puts its report in `report`.
 int Tidy(const std::string& path, std::string& report);
 

@@ -73,6 +73,60 @@ void Write(QPainter& painter, TGlyphText& glyphs, const QRectF& box, const QStri
                      metrics.elidedText(text, Qt::ElideRight, inner.width()));
 }
 
+// A name, always laid out in the painter's font, so that short names get the same size as
+// long ones.
+void NameText(QPainter& painter, const QRectF& box, const QString& text) {
+    const qreal pad = std::min<qreal>(3, box.width() / 8);
+    const QRectF inner = box.adjusted(pad, 0, -pad, 0);
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(painter.font());
+    painter.drawText(inner, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter),
+                     metrics.elidedText(text, Qt::ElideRight, inner.width()));
+}
+
+// A cell of the cross table. A code too wide for its cell (any code of four digits or more)
+// is set smaller until it fits, never cut or left out.
+void CellText(QPainter& painter, TGlyphText& glyphs, const QRectF& box, const QString& text) {
+    if (text.isEmpty()) {
+        return;
+    }
+    const qreal pad = std::min<qreal>(3, box.width() / 8);
+    const qreal room = box.width() - 2 * pad;
+    const qreal width = glyphs.Width(text);
+    if (width <= room) {
+        Write(painter, glyphs, box, text, Qt::AlignHCenter);
+        return;
+    }
+    const QFont before = painter.font();
+    QFont smaller = before;
+    smaller.setPointSizeF(std::max<qreal>(1, before.pointSizeF() * room / width));
+    painter.setFont(smaller);
+    painter.setPen(Qt::black);
+    painter.drawText(box, static_cast<int>(Qt::AlignCenter), text);
+    painter.setFont(before);
+}
+
+QString OpponentHeading(const TShownPlayer& opponent) {
+    return QString::number(opponent.Number) + " " + Text(opponent.Name);
+}
+
+constexpr int WrapFlags =
+    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+
+// The height an opponent's heading needs in its group, wrapped over as many lines as it
+// takes rather than cut.
+qreal WrappedHeight(QPainter& painter, qreal width, const QString& text) {
+    const qreal pad = std::min<qreal>(3, width / 8);
+    const QFontMetricsF metrics(painter.font());
+    return metrics.boundingRect(QRectF(0, 0, width - 2 * pad, 1000), WrapFlags, text).height() + 2;
+}
+
+void WrappedText(QPainter& painter, const QRectF& box, const QString& text) {
+    const qreal pad = std::min<qreal>(3, box.width() / 8);
+    painter.setPen(Qt::black);
+    painter.drawText(box.adjusted(pad, 0, -pad, 0), WrapFlags, text);
+}
+
 qreal TitleLine(QPainter& painter, qreal left, qreal top, qreal width, const QString& title,
                 qreal size) {
     painter.setFont(Font(size));
@@ -83,9 +137,40 @@ qreal TitleLine(QPainter& painter, qreal left, qreal top, qreal width, const QSt
     return top + height * 1.5;
 }
 
+// A line of plain text; returns the top of the next one.
+qreal PlainLine(QPainter& painter, qreal left, qreal top, qreal width, const QString& text,
+                qreal size) {
+    painter.setFont(Font(size));
+    painter.setPen(Qt::black);
+    const qreal height = QFontMetricsF(painter.font()).height();
+    painter.drawText(QRectF(left, top, width, height),
+                     static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), text);
+    return top + height * 1.2;
+}
+
+// What the abbreviations and codes mean, as on the page.
+void LegendBlock(QPainter& painter, const QRectF& page, qreal top) {
+    qreal y = TitleLine(painter, page.left(), top, page.width(), "Legenda", 12);
+    painter.setFont(Font(8));
+    const QFontMetricsF metrics(painter.font());
+    const qreal termWidth = 80;
+    for (const TLegendEntry& entry : Legend) {
+        const QRectF meaning(page.left() + termWidth, y, page.width() - termWidth, 1000);
+        const qreal height =
+            metrics.boundingRect(meaning, Qt::AlignLeft | Qt::TextWordWrap, Text(entry.Meaning))
+                .height();
+        painter.drawText(QRectF(page.left(), y, termWidth, height), Qt::AlignLeft,
+                         Text(entry.Term));
+        painter.drawText(meaning, Qt::AlignLeft | Qt::TextWordWrap, Text(entry.Meaning));
+        y += height + 2;
+    }
+}
+
 void RankingPage(QPainter& painter, const QRectF& page, const TShownLeague& league) {
     qreal y = TitleLine(painter, page.left(), page.top(), page.width(), Text(league.Title), 18);
-    y = TitleLine(painter, page.left(), y, page.width(), "Ranglijst", 12);
+    y = PlainLine(painter, page.left(), y, page.width(), Text(league.Updated.Text), 10);
+    y = PlainLine(painter, page.left(), y, page.width(), Text(PlayedText(league)), 10);
+    y = TitleLine(painter, page.left(), y + 6, page.width(), "Ranglijst", 12);
     // Nr, Naam, eight figures and the average, as the ranking window's columns.
     const qreal widths[] = {26, 0, 36, 36, 40, 36, 36, 36, 36, 64};
     qreal fixed = 0;
@@ -102,7 +187,11 @@ void RankingPage(QPainter& painter, const QRectF& page, const TShownLeague& leag
         for (std::size_t c = 0; c < texts.size(); ++c) {
             const QRectF box(x, y, c == 1 ? nameWidth : widths[c], rowHeight);
             Frame(painter, box, heading ? HeadingShade : QColor(Qt::transparent));
-            Write(painter, glyphs, box, texts[c], c == 1 ? Qt::AlignLeft : Qt::AlignRight);
+            if (c == 1 && !heading) {
+                NameText(painter, box, texts[c]);
+            } else {
+                Write(painter, glyphs, box, texts[c], c == 1 ? Qt::AlignLeft : Qt::AlignRight);
+            }
             x += box.width();
         }
         y += rowHeight;
@@ -121,29 +210,35 @@ void RankingPage(QPainter& painter, const QRectF& page, const TShownLeague& leag
         painter.setPen(Qt::black);
         painter.drawText(QRectF(page.left(), y + 6, fixed + nameWidth, rowHeight),
                          static_cast<int>(Qt::AlignLeft), "Nog geen uitslagen.");
+        y += rowHeight;
     }
+    LegendBlock(painter, page, y + 18);
 }
 
 // The cross table's sizes on the page, fitted to the number of players.
 struct TCrossLayout {
     int Count;
     qreal Top, RowHeight;
+    qreal HeadHeight; // the opponents' headings, as many lines as the longest needs
     qreal Left, NrWidth, NameWidth, CellWidth, PointsWidth;
     qreal CellsLeft() const { return Left + NrWidth + NameWidth; }
     qreal GroupWidth() const { return CellWidth * qordeclar::GamesPerPair; }
     qreal PointsLeft() const { return CellsLeft() + Count * GroupWidth(); }
     qreal Right() const { return PointsLeft() + PointsWidth; }
-    qreal Bottom() const { return Top + (Count + 2) * RowHeight; }
+    // Row 0 holds the opponents, row 1 "w" and "z", rows 2 on the players.
+    qreal RowTop(int row) const {
+        return row == 0 ? Top : Top + HeadHeight + (row - 1) * RowHeight;
+    }
+    qreal Bottom() const { return RowTop(Count + 2); }
 };
 
 // The lines of the table: thin between cells, heavy between the groups of six games.
 void CrossTableLines(QPainter& painter, const TCrossLayout& l) {
     painter.setPen(QPen(FrameColour, 0.5));
     painter.drawLine(QPointF(l.Left, l.Top), QPointF(l.Right(), l.Top));
-    painter.drawLine(QPointF(l.CellsLeft(), l.Top + l.RowHeight),
-                     QPointF(l.PointsLeft(), l.Top + l.RowHeight));
+    painter.drawLine(QPointF(l.CellsLeft(), l.RowTop(1)), QPointF(l.PointsLeft(), l.RowTop(1)));
     for (int r = 2; r <= l.Count + 2; ++r) {
-        const qreal y = l.Top + r * l.RowHeight;
+        const qreal y = l.RowTop(r);
         painter.drawLine(QPointF(l.Left, y), QPointF(l.Right(), y));
     }
     for (qreal x : {l.Left, l.Left + l.NrWidth, l.Right()}) {
@@ -152,7 +247,7 @@ void CrossTableLines(QPainter& painter, const TCrossLayout& l) {
     for (int c = 1; c < l.Count * qordeclar::GamesPerPair; ++c) {
         if (c % qordeclar::GamesPerPair != 0) {
             const qreal x = l.CellsLeft() + c * l.CellWidth;
-            painter.drawLine(QPointF(x, l.Top + l.RowHeight), QPointF(x, l.Bottom()));
+            painter.drawLine(QPointF(x, l.RowTop(1)), QPointF(x, l.Bottom()));
         }
     }
     painter.setPen(QPen(Qt::black, 1));
@@ -172,25 +267,33 @@ void CrossTablePage(QPainter& painter, const QRectF& page, const TShownLeague& l
                          static_cast<int>(Qt::AlignLeft), "Nog geen spelers.");
         return;
     }
-    TCrossLayout l{count, top, 0, page.left(), 18, std::min<qreal>(110, page.width() / 6), 0, 26};
+    TCrossLayout l{count, top, 0, 0, page.left(), 18, std::min<qreal>(110, page.width() / 6),
+                   0,     26};
     l.CellWidth = std::min<qreal>(14, (page.width() - l.NrWidth - l.NameWidth - l.PointsWidth) /
                                           (count * qordeclar::GamesPerPair));
-    l.RowHeight = std::min<qreal>(16, (page.bottom() - top) / (count + 2));
     const qreal cellSize = std::clamp<qreal>(l.CellWidth * 0.8, 5.5, 9);
     const QFont cellFont = Font(cellSize);
+    painter.setFont(cellFont);
+    l.HeadHeight = 0;
+    for (const TShownPlayer& opponent : league.Players) {
+        l.HeadHeight = std::max(l.HeadHeight,
+                                WrappedHeight(painter, l.GroupWidth(), OpponentHeading(opponent)));
+    }
+    l.RowHeight = std::min<qreal>(16, (page.bottom() - top - l.HeadHeight) / (count + 1));
+    l.HeadHeight = std::max(l.HeadHeight, l.RowHeight);
     const QFont nameFont = Font(std::max<qreal>(cellSize, 7));
     TGlyphText glyphs(cellFont);
 
-    painter.fillRect(QRectF(l.Left, l.Top, l.Right() - l.Left, 2 * l.RowHeight), HeadingShade);
+    painter.fillRect(QRectF(l.Left, l.Top, l.Right() - l.Left, l.RowTop(2) - l.Top), HeadingShade);
     for (int r = 0; r < count; ++r) {
-        painter.fillRect(QRectF(l.CellsLeft() + r * l.GroupWidth(), l.Top + (r + 2) * l.RowHeight,
-                                l.GroupWidth(), l.RowHeight),
+        painter.fillRect(QRectF(l.CellsLeft() + r * l.GroupWidth(), l.RowTop(r + 2), l.GroupWidth(),
+                                l.RowHeight),
                          OwnGroupShade);
     }
     CrossTableLines(painter, l);
 
     painter.setFont(nameFont);
-    const qreal twoRows = 2 * l.RowHeight;
+    const qreal twoRows = l.RowTop(2) - l.Top;
     Write(painter, glyphs, QRectF(l.Left, l.Top, l.NrWidth, twoRows), "Nr", Qt::AlignRight);
     Write(painter, glyphs, QRectF(l.Left + l.NrWidth, l.Top, l.NameWidth, twoRows), "Naam",
           Qt::AlignLeft);
@@ -200,27 +303,27 @@ void CrossTablePage(QPainter& painter, const QRectF& page, const TShownLeague& l
     for (int i = 0; i < count; ++i) {
         const TShownPlayer& opponent = league.Players[static_cast<std::size_t>(i)];
         const qreal x = l.CellsLeft() + i * l.GroupWidth();
-        Write(painter, glyphs, QRectF(x, l.Top, l.GroupWidth(), l.RowHeight),
-              QString::number(opponent.Number) + " " + Text(opponent.Name), Qt::AlignLeft);
+        WrappedText(painter, QRectF(x, l.Top, l.GroupWidth(), l.HeadHeight),
+                    OpponentHeading(opponent));
         for (int g = 1; g <= qordeclar::GamesPerPair; ++g) {
             Write(painter, glyphs,
-                  QRectF(x + (g - 1) * l.CellWidth, l.Top + l.RowHeight, l.CellWidth, l.RowHeight),
+                  QRectF(x + (g - 1) * l.CellWidth, l.RowTop(1), l.CellWidth, l.RowHeight),
                   GameHeading(g), Qt::AlignHCenter);
         }
     }
     painter.setFont(nameFont);
     for (int r = 0; r < count; ++r) {
         const TShownPlayer& player = league.Players[static_cast<std::size_t>(r)];
-        const qreal y = l.Top + (r + 2) * l.RowHeight;
+        const qreal y = l.RowTop(r + 2);
         Write(painter, glyphs, QRectF(l.Left, y, l.NrWidth, l.RowHeight),
               QString::number(player.Number), Qt::AlignRight);
-        Write(painter, glyphs, QRectF(l.Left + l.NrWidth, y, l.NameWidth, l.RowHeight),
-              Text(player.Name), Qt::AlignLeft);
+        NameText(painter, QRectF(l.Left + l.NrWidth, y, l.NameWidth, l.RowHeight),
+                 Text(player.Name));
         for (int i = 0; i < count; ++i) {
             for (int g = 1; g <= qordeclar::GamesPerPair; ++g) {
                 const QRectF box(l.CellsLeft() + i * l.GroupWidth() + (g - 1) * l.CellWidth, y,
                                  l.CellWidth, l.RowHeight);
-                Write(painter, glyphs, box, Text(MatrixCell(league, r, i, g)), Qt::AlignHCenter);
+                CellText(painter, glyphs, box, Text(MatrixCell(league, r, i, g)));
             }
         }
         Write(painter, glyphs, QRectF(l.PointsLeft(), y, l.PointsWidth, l.RowHeight),
@@ -247,7 +350,7 @@ bool WritePdf(const TShownLeague& league, TPaper paper, QByteArray& bytes, std::
                                      QPageLayout::Millimeter));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        error = "the PDF writer did not start";
+        error = "de PDF-schrijver startte niet";
         return false;
     }
     RankingPage(painter, ContentArea(writer), league);

@@ -69,9 +69,15 @@ TEST_F(ExportFolder, PdfTextHoldsTheRankingAndTheCrossTable) {
             rows.push_back(Words(line));
         }
     }
-    // Title, "Ranglijst", the headings, then the places in the ranking window's order:
-    // players 3, 5, 2, 1, 4 (the two with 1500 tie; the sort puts 5 before 2).
-    ASSERT_EQ(rows.size(), 3u + 5u) << ranking;
+    // Title, how recent, how far, "Ranglijst", the headings, then the places in the ranking
+    // window's order: players 3, 5, 2, 1, 4 (the two with 1500 tie; the sort puts 5 before
+    // 2); the legend after them.
+    ASSERT_GT(rows.size(), 5u + 5u) << ranking;
+    EXPECT_EQ(rows[1].at(0), "Stand");
+    EXPECT_EQ(rows[2], (std::vector<std::string>{"8", "van", "60", "partijen", "gespeeld"}));
+    rows.erase(rows.begin() + 1, rows.begin() + 3);
+    EXPECT_EQ(rows[8], std::vector<std::string>{"Legenda"});
+    EXPECT_NE(ranking.find("duizendsten"), std::string::npos);
     EXPECT_EQ(rows[2], (std::vector<std::string>{"Nr", "Naam", "Aant", "Wit", "Zwart", "Gew", "Rem",
                                                  "Verl", "Ptn", "Gemiddeld"}));
     EXPECT_EQ(rows[3], (std::vector<std::string>{"1", "Speler", "3", "1", "1", "0", "1", "0", "0",
@@ -108,6 +114,33 @@ TEST_F(ExportFolder, PdfOfAnEmptyLeagueHasItsTwoPages) {
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(PdfInfo(Path("leeg.pdf")).at("Pages"), "2");
     EXPECT_NE(PdfText(Path("leeg.pdf"), 1).find("Nog geen uitslagen."), std::string::npos);
+}
+
+// Codes of any length are shown in their cells, and the opponents' headings whole, over
+// more lines where they need them.
+TEST_F(ExportFolder, PdfShowsOddCodesAndWholeHeadings) {
+    TLeagueRecord record = NewRecord();
+    SetName(record, 1, "Anna de Vries-Bakkerman");
+    SetName(record, 2, "Bo");
+    record.SetResult(1, 2, 1, 12345);
+    record.SetResult(1, 2, 2, 1234);
+    record.SetResult(2, 1, 3, -2147483647);
+    WriteLeague(record);
+    ASSERT_EQ(RunExport({"--pdf", "a.pdf"}, Folder).Status, 0);
+    std::string words;
+    std::istringstream lines(PdfText(Path("a.pdf"), 2));
+    for (std::string line; std::getline(lines, line);) {
+        for (const std::string& word : Words(line)) {
+            words += word + " ";
+        }
+    }
+    for (const char* shown : {" 12345 ", " 1234 ", " -2147483647 ", " Bo "}) {
+        EXPECT_NE(words.find(shown), std::string::npos) << shown << " in " << words;
+    }
+    // The heading wraps inside its group of six narrow cells; its end is still there.
+    for (const char* part : {"1 Anna de", "kkerman"}) {
+        EXPECT_NE(words.find(part), std::string::npos) << part << " in " << words;
+    }
 }
 
 } // namespace

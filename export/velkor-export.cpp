@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velkor-export: publishes a velkor league as a web page, CSV files, a spreadsheet, a PDF
+// velkor-export: publishes a velkor league as a web page, CSV files, a PDF
 // document or JSON, once or after every change of the league. It reads the league file
 // and never writes it, so it can run beside velkor, and it needs no display.
 #include "filesizelimit.h"

@@ -124,6 +124,10 @@ void DesktopPackageTest::bringsNoQtOfItsOwn() {
                               QDirIterator::Subdirectories);
     while (ownLibraries.hasNext()) {
         const QString file = ownLibraries.next();
+        // The user service that publishes the standings is a unit, not a library.
+        if (file.endsWith("/usr/lib/systemd/user/velkor-publish@.service")) {
+            continue;
+        }
         QVERIFY2(file.endsWith("/velkor/modules/velkor-export-pdf.so"), qPrintable(file));
     }
     const ToolResult libraries = runTool("ldd", {root + "/usr/bin/velkor"});

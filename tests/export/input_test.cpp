@@ -210,8 +210,8 @@ TEST_F(ExportFolder, HelpAndVersion) {
     EXPECT_EQ(help.Status, 0);
     EXPECT_EQ(help.Out.rfind("gebruik: velkor-export", 0), 0u);
     for (const char* option :
-         {"--html", "--csv", "--pdf", "--json", "--xlsx", "--title", "--separator", "--paper",
-          "--fragment", "--stylesheet", "--watch", "--after", "--version"}) {
+         {"--html", "--csv", "--pdf", "--json", "--title", "--separator", "--paper", "--fragment",
+          "--stylesheet", "--watch", "--after", "--version"}) {
         EXPECT_NE(help.Out.find(option), std::string::npos) << option;
     }
     const TRun version = RunExport({"--version"}, Folder);

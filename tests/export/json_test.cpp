@@ -110,7 +110,7 @@ TEST_F(JsonTest, FormatTimeCountsAndGamesToPlayWithinTheSchema) {
     const QJsonObject first = toPlay[0].toObject();
     EXPECT_EQ(first["first"].toInt(), 1);
     EXPECT_EQ(first["second"].toInt(), 2);
-    EXPECT_EQ(first["firstWhite"].toInt(), 2);  // game 1 played by Anna with White
+    EXPECT_EQ(first["firstWhite"].toInt(), 2); // game 1 played by Anna with White
     EXPECT_EQ(first["secondWhite"].toInt(), 3);
 }
 

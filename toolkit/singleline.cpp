@@ -24,7 +24,8 @@ QString SingleLinePiece(const QString& inserted) {
     return line;
 }
 
-QString TypedSingleLine(const QString& before, const QString& after, int& cursor) {
+QString TypedSingleLine(const QString& before, const QString& after, int& cursor,
+                        const TInputRule& rule) {
     // The change is one stretch of `after`: what follows it is the end of `before`, what
     // precedes it the start. The caret stands at the end of what was typed or pasted,
     // which settles where the stretch lies when the neighbouring text repeats it.
@@ -55,8 +56,12 @@ QString TypedSingleLine(const QString& before, const QString& after, int& cursor
     const QString head = after.left(front);
     const QString piece = SingleLinePiece(after.mid(front, after.size() - front - back));
     const QString tail = after.right(back);
-    const QString upToCaret = (head + piece).normalized(QString::NormalizationForm_C);
-    const QString whole = (head + piece + tail).normalized(QString::NormalizationForm_C);
+    QString upToCaret = (head + piece).normalized(QString::NormalizationForm_C);
+    QString whole = (head + piece + tail).normalized(QString::NormalizationForm_C);
+    if (rule) {
+        upToCaret = rule(upToCaret);
+        whole = rule(whole);
+    }
     cursor = static_cast<int>(std::min(upToCaret.size(), whole.size()));
     return whole;
 }

@@ -4,9 +4,9 @@
 // draws or raises textEdited and textChanged.
 #include "singlelinevalidator.h"
 
-#include "singleline.h"
-
 #include <QLineEdit>
+
+#include <utility>
 
 TSingleLineValidator::TSingleLineValidator(QLineEdit* field) : QValidator(field) {
     Shown_ = field->text();
@@ -17,9 +17,13 @@ void TSingleLineValidator::Install(QLineEdit* field) {
     field->setValidator(new TSingleLineValidator(field));
 }
 
-void TSingleLineValidator::SetProgramText(QLineEdit* field, const QString& text) {
-    auto* validator = const_cast<TSingleLineValidator*>(
+TSingleLineValidator* TSingleLineValidator::Of(QLineEdit* field) {
+    return const_cast<TSingleLineValidator*>(
         dynamic_cast<const TSingleLineValidator*>(field->validator()));
+}
+
+void TSingleLineValidator::SetProgramText(QLineEdit* field, const QString& text) {
+    TSingleLineValidator* validator = Of(field);
     if (!validator) {
         field->setText(text);
         return;
@@ -30,9 +34,15 @@ void TSingleLineValidator::SetProgramText(QLineEdit* field, const QString& text)
     validator->Shown_ = field->text();
 }
 
+void TSingleLineValidator::SetRule(QLineEdit* field, TInputRule rule) {
+    if (TSingleLineValidator* validator = Of(field)) {
+        validator->Rule_ = std::move(rule);
+    }
+}
+
 QValidator::State TSingleLineValidator::validate(QString& input, int& pos) const {
     if (!ProgramWriting_ && input != Shown_) {
-        input = TypedSingleLine(Shown_, input, pos);
+        input = TypedSingleLine(Shown_, input, pos, Rule_);
     }
     return Acceptable;
 }

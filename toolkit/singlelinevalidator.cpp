@@ -10,7 +10,10 @@
 
 TSingleLineValidator::TSingleLineValidator(QLineEdit* field) : QValidator(field) {
     Shown_ = field->text();
-    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { Shown_ = text; });
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Shown_ = text;
+        Made_.clear();
+    });
 }
 
 void TSingleLineValidator::Install(QLineEdit* field) {
@@ -32,6 +35,7 @@ void TSingleLineValidator::SetProgramText(QLineEdit* field, const QString& text)
     field->setText(text);
     validator->ProgramWriting_ = false;
     validator->Shown_ = field->text();
+    validator->Run_ = {};
 }
 
 void TSingleLineValidator::SetRule(QLineEdit* field, TInputRule rule) {
@@ -41,8 +45,9 @@ void TSingleLineValidator::SetRule(QLineEdit* field, TInputRule rule) {
 }
 
 QValidator::State TSingleLineValidator::validate(QString& input, int& pos) const {
-    if (!ProgramWriting_ && input != Shown_) {
-        input = TypedSingleLine(Shown_, input, pos, Rule_);
+    if (!ProgramWriting_ && input != Shown_ && (Made_.isNull() || input != Made_)) {
+        input = TypedSingleLine(Shown_, input, pos, Rule_, &Run_);
+        Made_ = input;
     }
     return Acceptable;
 }

@@ -32,4 +32,8 @@ private:
     QString Shown_;
     bool ProgramWriting_ = false;
     TInputRule Rule_;
+    mutable TEnteredRun Run_;
+    // The text this validator made of the change under way, which the field validates
+    // once more as it takes it.
+    mutable QString Made_;
 };

@@ -52,8 +52,8 @@ struct TFocusedField {
 };
 
 // One action of a row's script: "t" types its text key by key, "p" pastes its text with
-// Ctrl+V, "<" is the Left key, "b" Backspace, "a" Ctrl+A, "z" the undo key, "y" the redo
-// key, "s" the program setting its text.
+// Ctrl+V, "<" and ">" are the Left and Right keys, "b" Backspace, "a" Ctrl+A, "z" the undo key, "y"
+// the redo key, "s" the program setting its text.
 void Act(TEdit* field, const QString& action) {
     const QChar code = action.front();
     const QString text = action.mid(1);
@@ -71,6 +71,9 @@ void Act(TEdit* field, const QString& action) {
         break;
     case u'<':
         QTest::keyClick(field, Qt::Key_Left);
+        break;
+    case u'>':
+        QTest::keyClick(field, Qt::Key_Right);
         break;
     case u'b':
         QTest::keyClick(field, Qt::Key_Backspace);
@@ -118,6 +121,8 @@ private slots:
     void undoAndRedo_data();
     void undoAndRedo();
     void contextMenuUndoesAPaste();
+    void typedTextRewrittenAsAWhole_data();
+    void typedTextRewrittenAsAWhole();
 };
 
 void EditTest::fontReachesTheText_data() {
@@ -258,6 +263,37 @@ void EditTest::contextMenuUndoesAPaste() {
     QCOMPARE(window.Field->Text(), QStringLiteral("NIEUW"));
     QCOMPARE(window.Field->cursorPosition(), 5);
     QCOMPARE(window.Changes, (QStringList{"NIEUW", "Oud", "NIEUW"}));
+}
+
+// A rule that reads two letters together, as ICU's Greek does with "ου": "qu" is written
+// "kw", a "q" on its own "k".
+QString Spelled(const QString& text) {
+    return QString(text).replace(QStringLiteral("qu"), QStringLiteral("kw")).replace(u'q', u'k');
+}
+
+void EditTest::typedTextRewrittenAsAWhole_data() {
+    QTest::addColumn<QStringList>("script"); // see Act
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("pasted") << QStringList{"paqua"} << "akwa";
+    QTest::newRow("typed") << QStringList{"taqua"} << "akwa";
+    QTest::newRow("typed after a paste") << QStringList{"paq", "tua"} << "akwa";
+    QTest::newRow("caret moved away and back") << QStringList{"taq", "<", ">", "tu"} << "akw";
+    QTest::newRow("the letter before deleted") << QStringList{"taqq", "b", "tu"} << "aku";
+    QTest::newRow("undone, then typed") << QStringList{"taq", "z", "tu"} << "u";
+}
+
+void EditTest::typedTextRewrittenAsAWhole() {
+    QFETCH(QStringList, script);
+    QFETCH(QString, shown);
+    TFocusedField window(QString{});
+    window.Field->SetInputRule(Spelled);
+    QTRY_COMPARE(QApplication::focusWidget(), window.Field);
+    for (const QString& action : script) {
+        Act(window.Field, action);
+    }
+    QCOMPARE(window.Field->Text(), shown);
+    QCOMPARE(window.Field->cursorPosition(), shown.size());
 }
 
 QTEST_MAIN(EditTest)

@@ -357,8 +357,11 @@ void EntryTest::names_data() {
                "\u03a0\u03b1\u03c0\u03b1\u03b4\u03cc\u03c0\u03bf\u03c5\u03bb\u03bf\u03c2")
         << true << QStringLiteral("Giorgos Papad\u00f3poulos")
         << QByteArray("Giorgos Papad\xf3poulos");
-    QTest::newRow("Greek, typed") << QStringLiteral("\u039d\u03af\u03ba\u03bf\u03c2") << false
-                                  << QStringLiteral("N\u00edkos") << QByteArray("N\xedkos");
+    QTest::newRow("Greek, typed as it would be pasted")
+        << QStringLiteral("\u0395\u03c5\u03ac\u03b3\u03b3\u03b5\u03bb\u03bf\u03c2 "
+                          "\u039d\u03af\u03ba\u03bf\u03c2")
+        << false << QStringLiteral("Eu\u00e1ngelos N\u00edkos")
+        << QByteArray("Eu\xe1ngelos N\xedkos");
     QTest::newRow("Russian") << QStringLiteral("\u0414\u043c\u0438\u0442\u0440\u0438\u0439 "
                                                "\u0429\u0435\u0440\u0431\u0430\u043a\u043e\u0432")
                              << false << QStringLiteral("Dmitrij Serbakov")

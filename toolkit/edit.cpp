@@ -63,8 +63,7 @@ void TEdit::SetText(const QString& text) {
 }
 
 TEditState TEdit::Current() const {
-    TEditState state{text(), cursorPosition(), selectionStart(), selectionLength()};
-    return state;
+    return {text(), cursorPosition(), selectionStart(), selectionLength()};
 }
 
 // Every change of the text passes here before the owner hears of it; one the user made
@@ -121,12 +120,9 @@ void TEdit::Restore(const TEditState& state) {
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
-        if (event->matches(QKeySequence::Undo)) {
-            Undo();
-        } else {
-            Redo();
-        }
+    const bool undo = event->matches(QKeySequence::Undo);
+    if (undo || event->matches(QKeySequence::Redo)) {
+        undo ? Undo() : Redo();
         event->accept();
         return;
     }

@@ -24,7 +24,8 @@ QString SingleLinePiece(const QString& inserted) {
     return line;
 }
 
-QString TypedSingleLine(const QString& before, const QString& after, int& cursor) {
+QString TypedSingleLine(const QString& before, const QString& after, int& cursor,
+                        const TInputRule& rule, TEnteredRun* run) {
     // The change is one stretch of `after`: what follows it is the end of `before`, what
     // precedes it the start. The caret stands at the end of what was typed or pasted,
     // which settles where the stretch lies when the neighbouring text repeats it.
@@ -52,11 +53,30 @@ QString TypedSingleLine(const QString& before, const QString& after, int& cursor
             ++back;
         }
     }
-    const QString head = after.left(front);
     const QString piece = SingleLinePiece(after.mid(front, after.size() - front - back));
     const QString tail = after.right(back);
-    const QString upToCaret = (head + piece).normalized(QString::NormalizationForm_C);
-    const QString whole = (head + piece + tail).normalized(QString::NormalizationForm_C);
+    QString head = after.left(front);
+    QString entered = piece;
+    if (rule && run && run->Start >= 0 && before.size() == front + back &&
+        front == run->Start + run->Shown.size() &&
+        QStringView(before).mid(run->Start, run->Shown.size()) == run->Shown) {
+        head = before.left(run->Start);
+        entered = run->Entered + piece;
+    }
+    const QString composed = (head + entered).normalized(QString::NormalizationForm_C);
+    QString upToCaret = composed;
+    QString whole = (head + entered + tail).normalized(QString::NormalizationForm_C);
+    if (rule) {
+        upToCaret = rule(upToCaret);
+        whole = rule(whole);
+    }
+    if (run) {
+        if (upToCaret != composed && composed.startsWith(head) && upToCaret.startsWith(head)) {
+            *run = {head.size(), composed.mid(head.size()), upToCaret.mid(head.size())};
+        } else {
+            *run = {};
+        }
+    }
     cursor = static_cast<int>(std::min(upToCaret.size(), whole.size()));
     return whole;
 }

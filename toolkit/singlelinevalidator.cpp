@@ -4,22 +4,29 @@
 // draws or raises textEdited and textChanged.
 #include "singlelinevalidator.h"
 
-#include "singleline.h"
-
 #include <QLineEdit>
+
+#include <utility>
 
 TSingleLineValidator::TSingleLineValidator(QLineEdit* field) : QValidator(field) {
     Shown_ = field->text();
-    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { Shown_ = text; });
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Shown_ = text;
+        Made_.clear();
+    });
 }
 
 void TSingleLineValidator::Install(QLineEdit* field) {
     field->setValidator(new TSingleLineValidator(field));
 }
 
-void TSingleLineValidator::SetProgramText(QLineEdit* field, const QString& text) {
-    auto* validator = const_cast<TSingleLineValidator*>(
+TSingleLineValidator* TSingleLineValidator::Of(QLineEdit* field) {
+    return const_cast<TSingleLineValidator*>(
         dynamic_cast<const TSingleLineValidator*>(field->validator()));
+}
+
+void TSingleLineValidator::SetProgramText(QLineEdit* field, const QString& text) {
+    TSingleLineValidator* validator = Of(field);
     if (!validator) {
         field->setText(text);
         return;
@@ -28,11 +35,19 @@ void TSingleLineValidator::SetProgramText(QLineEdit* field, const QString& text)
     field->setText(text);
     validator->ProgramWriting_ = false;
     validator->Shown_ = field->text();
+    validator->Run_ = {};
+}
+
+void TSingleLineValidator::SetRule(QLineEdit* field, TInputRule rule) {
+    if (TSingleLineValidator* validator = Of(field)) {
+        validator->Rule_ = std::move(rule);
+    }
 }
 
 QValidator::State TSingleLineValidator::validate(QString& input, int& pos) const {
-    if (!ProgramWriting_ && input != Shown_) {
-        input = TypedSingleLine(Shown_, input, pos);
+    if (!ProgramWriting_ && input != Shown_ && (Made_.isNull() || input != Made_)) {
+        input = TypedSingleLine(Shown_, input, pos, Rule_, &Run_);
+        Made_ = input;
     }
     return Acceptable;
 }

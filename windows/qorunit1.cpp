@@ -81,6 +81,8 @@ TForm1::TForm1(TLeague& league, QWidget* parent) : TForm(parent), League(league)
     Edit1 = new TEdit(this);
     Edit1->SetBounds(108, 3, 120, 21);
     Edit1->SetHint(QStringLiteral("zwartspeler"));
+    // A name shows, as it is typed, exactly what its slot will hold.
+    Edit1->SetInputRule(StorableText);
     Edit1->OnChange = [this] { Edit1Change(); };
 
     UpDown1 = new TUpDown(this);

@@ -296,42 +296,138 @@ void EntryTest::rangeOfDataCells() {
     QCOMPARE(grid->Selection().width() * grid->Selection().height(), 4);
 }
 
+// Names from the languages of Europe, typed key by key where a keyboard of the language
+// has the letters one at a time, pasted otherwise: what is shown, as it is entered, is
+// what the record stores, and what the next start shows.
 void EntryTest::names_data() {
-    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("shown");
     QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QString>("nameCell");
     const QString thirty = "Abcdefghij Klmnopqrst Uvwxyz12";
-    QTest::newRow("30 characters") << thirty << thirty.left(25).toLatin1() << thirty.left(25);
-    QTest::newRow("empty") << "" << QByteArray() << "";
+    QTest::newRow("30 characters") << thirty << false << thirty << thirty.left(25).toLatin1();
+    QTest::newRow("empty") << "" << false << "" << QByteArray();
     QTest::newRow("Windows-1252 letters")
-        << QStringLiteral("Ren\u00e9 \u20ac") << QByteArray("Ren\xe9 \x80")
-        << QStringLiteral("Ren\u00e9 \u20ac");
-    // Letters that Windows-1252 does not have are stored, and shown at once, as "?".
-    QTest::newRow("letters outside Windows-1252")
-        << QStringLiteral("\u0141ukasz \u0151 \u015f") << QByteArray("?ukasz ? ?")
-        << QStringLiteral("?ukasz ? ?");
+        << QStringLiteral("Ren\u00e9 \u20ac") << false << QStringLiteral("Ren\u00e9 \u20ac")
+        << QByteArray("Ren\xe9 \x80");
+    QTest::newRow("Polish") << QStringLiteral("\u0141ukasz Wi\u015bniewski") << false
+                            << QStringLiteral("Lukasz Wisniewski")
+                            << QByteArray("Lukasz Wisniewski");
+    QTest::newRow("Polish, more letters")
+        << QStringLiteral("Ma\u0142gorzata \u017b\u00f3\u0142\u0107") << false
+        << QStringLiteral("Malgorzata Z\u00f3lc") << QByteArray("Malgorzata Z\xf3lc");
+    QTest::newRow("Czech") << QStringLiteral("Ji\u0159\u00ed Dvo\u0159\u00e1k") << false
+                           << QStringLiteral("Jir\u00ed Dvor\u00e1k")
+                           << QByteArray("Jir\xed Dvor\xe1k");
+    QTest::newRow("Slovak") << QStringLiteral("\u013dubom\u00edra \u010eur\u010dov\u00e1") << false
+                            << QStringLiteral("Lubom\u00edra Durcov\u00e1")
+                            << QByteArray("Lubom\xedra Durcov\xe1");
+    QTest::newRow("Czech, with letters Windows-1252 has")
+        << QStringLiteral("\u017daneta \u0160\u0165astn\u00e1") << false
+        << QStringLiteral("\u017daneta \u0160tastn\u00e1")
+        << QByteArray("\x8e"
+                      "aneta \x8atastn\xe1");
+    QTest::newRow("Hungarian") << QStringLiteral("Gy\u0151z\u0151 Erd\u0151s") << false
+                               << QStringLiteral("Gyozo Erdos") << QByteArray("Gyozo Erdos");
+    QTest::newRow("Romanian, comma below")
+        << QStringLiteral("\u0218tefan \u021airiac") << false << QStringLiteral("Stefan Tiriac")
+        << QByteArray("Stefan Tiriac");
+    QTest::newRow("Romanian, breve")
+        << QStringLiteral("Ioana N\u0103stase") << false << QStringLiteral("Ioana Nastase")
+        << QByteArray("Ioana Nastase");
+    QTest::newRow("Turkish") << QStringLiteral("\u00c7a\u011fr\u0131 I\u015f\u0131k") << false
+                             << QStringLiteral("\u00c7agri Isik")
+                             << QByteArray("\xc7"
+                                           "agri Isik");
+    QTest::newRow("Croatian") << QStringLiteral("\u0110ur\u0111ica \u010ca\u010di\u0107") << false
+                              << QStringLiteral("Durdica Cacic") << QByteArray("Durdica Cacic");
+    QTest::newRow("Latvian") << QStringLiteral("J\u0101nis B\u0113rzi\u0146\u0161") << false
+                             << QStringLiteral("Janis Berzin\u0161")
+                             << QByteArray("Janis Berzin\x9a");
+    QTest::newRow("Lithuanian") << QStringLiteral("Jonas Valan\u010di\u016bnas") << false
+                                << QStringLiteral("Jonas Valanciunas")
+                                << QByteArray("Jonas Valanciunas");
+    QTest::newRow("Icelandic") << QStringLiteral("\u00de\u00f3r\u00f0ur Gu\u00f0mundsd\u00f3ttir")
+                               << false
+                               << QStringLiteral("\u00de\u00f3r\u00f0ur Gu\u00f0mundsd\u00f3ttir")
+                               << QByteArray("\xde\xf3r\xf0ur Gu\xf0mundsd\xf3ttir");
+    QTest::newRow("Greek, pasted")
+        << QStringLiteral(
+               "\u0393\u03b9\u03ce\u03c1\u03b3\u03bf\u03c2 "
+               "\u03a0\u03b1\u03c0\u03b1\u03b4\u03cc\u03c0\u03bf\u03c5\u03bb\u03bf\u03c2")
+        << true << QStringLiteral("Giorgos Papad\u00f3poulos")
+        << QByteArray("Giorgos Papad\xf3poulos");
+    QTest::newRow("Greek, typed as it would be pasted")
+        << QStringLiteral("\u0395\u03c5\u03ac\u03b3\u03b3\u03b5\u03bb\u03bf\u03c2 "
+                          "\u039d\u03af\u03ba\u03bf\u03c2")
+        << false << QStringLiteral("Eu\u00e1ngelos N\u00edkos")
+        << QByteArray("Eu\xe1ngelos N\xedkos");
+    QTest::newRow("Russian") << QStringLiteral("\u0414\u043c\u0438\u0442\u0440\u0438\u0439 "
+                                               "\u0429\u0435\u0440\u0431\u0430\u043a\u043e\u0432")
+                             << false << QStringLiteral("Dmitrij Serbakov")
+                             << QByteArray("Dmitrij Serbakov");
+    QTest::newRow("Ukrainian") << QStringLiteral(
+                                      "\u041e\u043b\u0435\u043a\u0441\u0430\u043d\u0434\u0440 "
+                                      "\u0428\u0435\u0432\u0447\u0435\u043d\u043a\u043e")
+                               << false << QStringLiteral("Oleksandr \u0160evcenko")
+                               << QByteArray("Oleksandr \x8a"
+                                             "evcenko");
+    QTest::newRow("Greek, longer than 25 once in Latin")
+        << QStringLiteral(
+               "\u03a7\u03c1\u03b9\u03c3\u03c4\u03cc\u03c6\u03bf\u03c1\u03bf\u03c2 "
+               "\u0398\u03b5\u03bf\u03b4\u03c9\u03c1\u03cc\u03c0\u03bf\u03c5\u03bb\u03bf\u03c2")
+        << true << QStringLiteral("Christ\u00f3phoros Theodor\u00f3poulos")
+        << QByteArray("Christ\xf3phoros Theodor\xf3pou");
+    QTest::newRow("Chinese left out") << QStringLiteral("Li \u674e Wei") << false
+                                      << QStringLiteral("Li  Wei") << QByteArray("Li  Wei");
+    QTest::newRow("emoji left out") << QStringLiteral("Anna \U0001f600") << true
+                                    << QStringLiteral("Anna ") << QByteArray("Anna ");
+    QTest::newRow("Windows-1252 letters stay")
+        << QStringLiteral("\u00e9 \u00eb \u00f1 \u00df \u00fe \u00f0 \u0152 \u0160 \u017d \u20ac")
+        << false
+        << QStringLiteral("\u00e9 \u00eb \u00f1 \u00df \u00fe \u00f0 \u0152 \u0160 \u017d \u20ac")
+        << QByteArray("\xe9 \xeb \xf1 \xdf \xfe \xf0 \x8c \x8a \x8e \x80");
 }
 
 void EntryTest::names() {
-    QFETCH(QString, typed);
+    QFETCH(QString, entered);
+    QFETCH(bool, pasted);
+    QFETCH(QString, shown);
     QFETCH(QByteArray, stored);
-    QFETCH(QString, nameCell);
-    TProgram program(LeagueImage([](TLeagueRecord& record) { record.SetName(2, "Oud"); }));
-    QVERIFY(program.Start());
-    program.SpinTo(2);
-    TEdit* edit = program.Form1->Edit1;
-    QCOMPARE(edit->Text(), QStringLiteral("Oud"));
-    TProgram::Click(edit);
-    QTRY_COMPARE(QApplication::focusWidget(), edit);
-    TProgram::Key(Qt::Key_End);
-    for (int i = 0; i < 3; ++i) {
-        TProgram::Key(Qt::Key_Backspace);
+    const QString storedText = QString::fromStdU32String(Win1252ToUnicode(stored.toStdString()));
+    QCOMPARE(storedText, shown.left(MaxNameLength));
+    QByteArray saved;
+    {
+        TProgram program(LeagueImage([](TLeagueRecord& record) { record.SetName(2, "Oud"); }));
+        QVERIFY(program.Start());
+        program.SpinTo(2);
+        TEdit* edit = program.Form1->Edit1;
+        QCOMPARE(edit->Text(), QStringLiteral("Oud"));
+        TProgram::Click(edit);
+        QTRY_COMPARE(QApplication::focusWidget(), edit);
+        TProgram::Key(Qt::Key_End);
+        for (int i = 0; i < 3; ++i) {
+            TProgram::Key(Qt::Key_Backspace);
+        }
+        if (pasted) {
+            QApplication::clipboard()->setText(entered);
+            TProgram::Key(Qt::Key_V, Qt::ControlModifier);
+        } else {
+            TProgram::Type(entered);
+        }
+        QCOMPARE(edit->Text(), shown);
+        QCOMPARE(QByteArray::fromStdString(program.League.LeagueRecord.Name(2)), stored);
+        QCOMPARE(program.Form1->StringGrid1->Cell(0, 2), storedText);
+        QCOMPARE(program.League.LeagueRecord.image()[26], static_cast<std::uint8_t>(stored.size()));
+        TProgram::Click(program.Form1->BitBtn1);
+        saved = program.FileBytes();
     }
-    TProgram::Type(typed);
-    QCOMPARE(edit->Text(), typed);
-    QCOMPARE(QByteArray::fromStdString(program.League.LeagueRecord.Name(2)), stored);
-    QCOMPARE(program.Form1->StringGrid1->Cell(0, 2), nameCell);
-    QCOMPARE(program.League.LeagueRecord.image()[26], static_cast<std::uint8_t>(stored.size()));
+    QCOMPARE(saved.mid(26, 1 + stored.size()), char(stored.size()) + stored);
+    TProgram restarted(saved);
+    QVERIFY(restarted.Start());
+    QCOMPARE(restarted.Form1->StringGrid1->Cell(0, 2), storedText);
+    restarted.SpinTo(2);
+    QCOMPARE(restarted.Form1->Edit1->Text(), storedText);
 }
 
 void EntryTest::nameFieldHasNoLengthLimit() {

@@ -2,9 +2,10 @@
 // Typing and pasting into the main window as a user does, with real keys, the clipboard
 // and the mouse: the cell editor and the name field are single-line fields whose text is
 // exactly what the scan reads and the record stores; names the program writes are kept
-// byte for byte; a digit and an arrow key enter one result after another; the cells
-// rewritten under an open editor are replaced by the next typed character; the wheel
-// never moves a grid.
+// byte for byte; a paste into the name field, and typing, can be undone and redone by
+// keys and by its context menu; a digit and an arrow key enter one result after another;
+// the cells rewritten under an open editor are replaced by the next typed character; the
+// wheel never moves a grid.
 #include "programfixture.h"
 
 #include "bitbtn.h"
@@ -13,9 +14,12 @@
 #include "stringgrid.h"
 #include "updown.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -99,6 +103,7 @@ private slots:
     void pasteKeepsTheTextAroundIt();
     void typedCombiningAccentComposes();
     void programNamesKeptByteForByte();
+    void undoInNameField();
     void digitAndArrow();
     void arrowsInOpenEditor_data();
     void arrowsInOpenEditor();
@@ -169,6 +174,9 @@ void TypingTest::pasteIntoName_data() {
         << QStringLiteral("Rene\u0301") << QStringLiteral("Ren\u00e9") << QByteArray("Ren\xe9");
     QTest::newRow("paragraph separator")
         << QStringLiteral("Piet\u2029Jansen") << "Piet" << QByteArray("Piet");
+    QTest::newRow("letters outside Windows-1252, copied with the line's end")
+        << QStringLiteral("\u0141ukasz Wi\u015bniewski\r\n") << "Lukasz Wisniewski"
+        << QByteArray("Lukasz Wisniewski");
 }
 
 void TypingTest::pasteIntoName() {
@@ -215,9 +223,9 @@ void TypingTest::typedCombiningAccentComposes() {
 }
 
 void TypingTest::programNamesKeptByteForByte() {
-    // Control bytes and the five bytes Windows-1252 leaves undefined, as another program
-    // may have written them.
-    const QByteArray first("A\nB\x81\tC\x7f\x8d", 8);
+    // Control bytes, the five bytes Windows-1252 leaves undefined and the "?" of a letter
+    // it had no byte for, as another program may have written them.
+    const QByteArray first("A\nB\x81\t?C\x7f\x8d", 9);
     const QByteArray second("\r\x8f\x90\x9d", 4);
     const QByteArray image = LeagueImage([&](TLeagueRecord& record) {
         record.SetName(1, first.toStdString());
@@ -237,8 +245,77 @@ void TypingTest::programNamesKeptByteForByte() {
     TProgram::Click(edit);
     QTRY_COMPARE(QApplication::focusWidget(), edit);
     TProgram::Key(Qt::Key_End);
-    Paste("\tx\ny");
-    QCOMPARE(StoredName(program, 1), first + " x");
+    Paste(QStringLiteral("\t\u0142\ny"));
+    QCOMPARE(StoredName(program, 1), first + " l");
+    QCOMPARE(edit->Text(), FromBytes(first + " l"));
+}
+
+// A name pasted over the old one and the letters typed after it, undone step by step and
+// redone, by the keys and by "Ongedaan maken" and "Opnieuw" in the field's menu: the field,
+// the record and the name cell go back and forth together.
+void TypingTest::undoInNameField() {
+    TProgram program(LeagueImage([](TLeagueRecord& record) { record.SetName(2, "Oud"); }));
+    QVERIFY(program.Start());
+    program.SpinTo(2);
+    TEdit* edit = program.Form1->Edit1;
+    TProgram::Click(edit);
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    const auto shows = [&](const QByteArray& name) {
+        return edit->Text() == FromBytes(name) && StoredName(program, 2) == name &&
+               program.Form1->StringGrid1->Cell(0, 2) == FromBytes(name);
+    };
+    // The menu as the right mouse button opens it; `entry` chosen with the mouse.
+    const auto choose = [edit](const QString& entry, bool& enabled) {
+        const QPoint at = edit->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+        QApplication::sendEvent(edit, &event);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* found = nullptr;
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (action->text().section(u'\t', 0, 0).remove(u'&') == entry) {
+                found = action;
+            }
+        }
+        enabled = found && found->isEnabled();
+        if (enabled) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(found).center());
+        } else if (menu) {
+            menu->close();
+        }
+    };
+    const QKeyCombination redoKey = QKeySequence::keyBindings(QKeySequence::Redo).constFirst()[0];
+
+    TProgram::Key(Qt::Key_A, Qt::ControlModifier);
+    Paste(QStringLiteral("\u0141ukasz Wi\u015bniewski\n"));
+    QVERIFY(shows("Lukasz Wisniewski"));
+    TProgram::Type(QStringLiteral(" \u0107"));
+    QVERIFY(shows("Lukasz Wisniewski c"));
+
+    TProgram::Key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(shows("Lukasz Wisniewski"));
+    bool enabled = false;
+    choose(QStringLiteral("Ongedaan maken"), enabled);
+    QVERIFY(enabled);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(shows("Oud"));
+    choose(QStringLiteral("Ongedaan maken"), enabled);
+    QVERIFY(!enabled);
+    QVERIFY(shows("Oud"));
+
+    choose(QStringLiteral("Opnieuw"), enabled);
+    QVERIFY(enabled);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QVERIFY(shows("Lukasz Wisniewski"));
+    TProgram::Key(redoKey.key(), redoKey.keyboardModifiers());
+    QVERIFY(shows("Lukasz Wisniewski c"));
+
+    // What another player's name brings along is not undone into this one.
+    program.SpinTo(3);
+    program.SpinTo(2);
+    TProgram::Click(edit);
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    TProgram::Key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(shows("Lukasz Wisniewski c"));
 }
 
 void TypingTest::digitAndArrow() {

@@ -3,6 +3,7 @@
 // of the record that save at once.
 #include "fileio.h"
 #include "qordeclar.h"
+#include "trust.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,26 +26,71 @@ void SetAllResults(TLeagueRecord& record, ResultCode code) {
     }
 }
 
+// OpenExisting's refusal of a file with a second name where others may make names.
+constexpr int SecondName = -1;
+
+// Whether the open file `fd`, reached by the name or through a link, has a second name in
+// a folder others may write.
+bool HasSecondNameWhereOthersWrite(int fd, const struct stat& status, bool throughLink) {
+    if (status.st_nlink <= 1) {
+        return false;
+    }
+    int folder = -1;
+    try {
+        folder = fileio::Open(
+            throughLink ? fileio::FolderOf(fileio::PathOf(fd, DataFileName)).c_str() : ".",
+            O_RDONLY | O_DIRECTORY);
+    } catch (const EIOError&) {
+        return true;
+    }
+    const bool refused = folder < 0 || fileio::SecondNameWhereOthersWrite(status, folder);
+    fileio::Close(folder);
+    return refused;
+}
+
 // Opens the existing file for reading and writing into DataFile, closing what it held.
 // Only a regular file: a device, a named pipe or a socket behind the name is never opened
 // (opening some devices already does something) and reads as access denied, as a folder
-// does. Returns the errno of a failed open, DataFile then closed.
+// does, and so does a link that another user may have planted. Returns the errno of a
+// failed open, or SecondName; DataFile then closed.
 int OpenExisting(TDataFile& file) {
     fileio::Close(file.Fd);
-    struct stat status {};
+    struct stat entry {
+    }, status{};
+    if (::lstat(DataFileName, &entry) != 0) {
+        return errno;
+    }
+    const bool link = S_ISLNK(entry.st_mode);
+    if (link && !trust::MayFollowLinksAt(DataFileName)) {
+        return EACCES;
+    }
     if (::stat(DataFileName, &status) == 0 && !S_ISREG(status.st_mode)) {
         return EACCES;
     }
-    file.Fd = fileio::Open(DataFileName, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    file.Fd = fileio::Open(DataFileName, O_RDWR | O_NONBLOCK | O_NOCTTY | (link ? 0 : O_NOFOLLOW));
     if (file.Fd < 0) {
-        // A socket cannot be opened at all.
-        return errno == ENXIO ? EACCES : errno;
+        // A socket cannot be opened at all; a link put in the file's place since the look
+        // above is not followed.
+        return errno == ENXIO || (errno == ELOOP && !link) ? EACCES : errno;
     }
-    if (::fstat(file.Fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    struct stat again {};
+    if (::fstat(file.Fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        (link && (::lstat(DataFileName, &again) != 0 || !fileio::SameFile(entry, again)))) {
         fileio::Close(file.Fd);
         return EACCES;
     }
+    if (HasSecondNameWhereOthersWrite(file.Fd, status, link)) {
+        fileio::Close(file.Fd);
+        return SecondName;
+    }
     return 0;
+}
+
+[[noreturn]] void RaiseOpenFailure(int err) {
+    if (err == SecondName) {
+        fileio::RaiseSecondName();
+    }
+    fileio::RaiseErrno(err);
 }
 
 // Remembers what the name led to at this load: a plain file, or a link to this file.
@@ -96,13 +142,13 @@ void OpenDataFile(TLeague& league) {
         InitialiseRecord(league);
     } else if (err != 0) {
         // The file is there but out of reach: leave it and the record as they are.
-        fileio::RaiseErrno(err);
+        RaiseOpenFailure(err);
     }
 }
 
 void LoadRecord(TLeague& league) {
     if (const int err = OpenExisting(league.DataFile); err != 0) {
-        fileio::RaiseErrno(err);
+        RaiseOpenFailure(err);
     }
     // Into a buffer first: a short or failed read leaves the record as it was.
     TLeagueRecord::Image buffer;
@@ -120,16 +166,21 @@ void SaveRecord(TLeague& league) {
     if (!league.HoldsLeague) {
         return;
     }
-    fileio::Close(league.DataFile.Fd);
+    // Held open until the save is done, so that no new file can take the inode number
+    // that names the file loaded.
+    int loaded = league.DataFile.Fd;
+    league.DataFile.Fd = -1;
     const TLeagueRecord::Image& image = league.LeagueRecord.image();
     int backupProblem = 0;
     try {
         league.DataFile.Fd = fileio::SaveImage(league.DataFile, DataFileName, image.data(),
                                                image.size(), backupProblem);
     } catch (const EIOError&) {
+        fileio::Close(loaded);
         ReopenAfterFailedSave(league.DataFile);
         throw;
     }
+    fileio::Close(loaded);
     league.StoredImage = image;
     if (backupProblem != 0 && !league.BackupFailureTold) {
         league.BackupFailureTold = true;

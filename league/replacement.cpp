@@ -9,6 +9,7 @@
 #include "fileio.h"
 
 #include "backups.h"
+#include "trust.h"
 
 #include <algorithm>
 #include <array>
@@ -63,32 +64,9 @@ int OpenFolderOrRaise(const char* path) {
     return fd;
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string BaseOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The path of the file an O_PATH descriptor holds, as the kernel names it.
-std::string PathOf(int fd, const char* name) {
-    std::array<char, PATH_MAX> buffer{};
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(proc.c_str(), buffer.data(), buffer.size() - 1);
-    if (n > 0 && buffer[0] == '/') {
-        return std::string(buffer.data(), static_cast<std::size_t>(n));
-    }
-    // Without /proc; what it names is checked against the descriptor all the same.
-    if (::realpath(name, buffer.data()) != nullptr) {
-        return buffer.data();
-    }
-    RaiseErrno(errno);
 }
 
 // A dangling link is followed only at a first start, only where it is this user's own and
@@ -101,6 +79,10 @@ bool MayFollowDanglingLink(const struct stat& link) {
 
 void LocateThroughLink(const TDataFile& file, const char* name, const struct stat& link,
                        TTarget& target) {
+    // Another user's link leads wherever that user chose, whatever the kernel allows.
+    if (!trust::MayFollowLinksAt(name)) {
+        RaiseErrno(EACCES);
+    }
     // The kernel follows the link, with the protections it applies to links.
     int fd = Open(name, O_PATH);
     bool created = false;
@@ -186,6 +168,9 @@ void Locate(const TDataFile& file, const char* name, TTarget& target) {
         } else {
             Close(target.OldFd);
         }
+    }
+    if (target.Exists && SecondNameWhereOthersWrite(target.Status, target.FolderFd)) {
+        RaiseSecondName();
     }
 }
 
@@ -393,21 +378,6 @@ bool NoRoom(int err) {
     return err == ENOSPC || err == EDQUOT;
 }
 
-// The lock of a program that holds the league passes to the new file with the rename;
-// a program that holds none leaves the new file unlocked.
-void HandOverLock(TDataFile& file, int newFd) {
-    if (file.LockFd >= 0 || file.LockWanted) {
-        const int lockFd = ::fcntl(newFd, F_DUPFD_CLOEXEC, 0);
-        if (lockFd >= 0) {
-            Close(file.LockFd);
-            file.LockFd = lockFd;
-            file.LockWanted = false;
-        }
-    } else {
-        ::flock(newFd, LOCK_UN);
-    }
-}
-
 int KeepBackupBesideTheName(const Bytes& old, const struct stat& league) {
     int beside = Open(".", O_RDONLY | O_DIRECTORY);
     if (beside < 0) {
@@ -471,7 +441,8 @@ int SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data, std
     // Makes the rename itself durable; the new file is in place by now, so a folder that
     // cannot be flushed does not undo the save.
     Sync(target.FolderFd);
-    HandOverLock(file, temp.Fd);
+    // The temporary file's lock has done its work: the league's lock is on its folder.
+    ::flock(temp.Fd, LOCK_UN);
     struct stat status {};
     if (::fstat(temp.Fd, &status) == 0) {
         Remember(file, status, target.ThroughLink);
@@ -489,11 +460,12 @@ int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data
         RaiseErrno(errno);
     }
     try {
-        // Through a link, the very file loaded; by its own name, whatever regular file
-        // is there now, as a rename would replace it.
+        // Only the very file loaded or last saved (or the one this save made where a
+        // dangling link led): whatever else has come to the name since may be any file
+        // of this user's that another user gave the name, by a hard link.
         struct stat status {};
         if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-            (target.ThroughLink && !SameFile(status, target.Status))) {
+            !(IsRemembered(file, status) || (target.Created && SameFile(status, target.Status)))) {
             RaiseErrno(EACCES);
         }
         const std::optional<Bytes> old = ReadAll(fd);

@@ -211,6 +211,72 @@ INSTANTIATE_TEST_SUITE_P(Links, DanglingLinkTest,
                          });
 
 // ---------------------------------------------------------------------------
+// Second names
+
+struct SecondName {
+    const char* Name;
+    mode_t FolderMode;
+    bool BeforeTheLoad; // else made between the load and the save
+    bool Saves;         // else "File access denied" with the reason, nothing written
+    friend void PrintTo(const SecondName& c, std::ostream* out) { *out << c.Name; }
+};
+
+class SecondNameTest : public leaguetest::LeagueFolder,
+                       public ::testing::WithParamInterface<SecondName> {};
+
+TEST_P(SecondNameTest, IsWrittenOnlyInAFolderNobodyElseMayWrite) {
+    const SecondName& c = GetParam();
+    // The league's other name: any file of this user's that another user could name.
+    ASSERT_EQ(::mkdir("private", 0700), 0);
+    const Bytes old = ImageBytes(SampleRecord(1));
+    WriteBytes("private/keys", old);
+    if (c.BeforeTheLoad) {
+        ASSERT_EQ(::link("private/keys", DataFileName), 0);
+    } else {
+        WriteBytes(DataFileName, old);
+    }
+    ASSERT_EQ(::chmod(".", c.FolderMode), 0);
+    TLeague league;
+    std::string message;
+    try {
+        OpenDataFile(league);
+        LoadRecord(league);
+        league.LeagueRecord = SampleRecord(2);
+        if (!c.BeforeTheLoad) {
+            ASSERT_EQ(::link(DataFileName, "private/keys2"), 0);
+        }
+        SaveRecord(league);
+    } catch (const EIOError& e) {
+        EXPECT_EQ(e.Code(), 5);
+        message = e.what();
+    }
+    const std::string keys = c.BeforeTheLoad ? "private/keys" : "private/keys2";
+    if (c.Saves) {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(ReadBytes(keys), ImageBytes(SampleRecord(2))) << "written in place";
+    } else {
+        EXPECT_EQ(message, "File access denied. qordata.dat heeft nog een tweede naam, en in "
+                           "deze map mogen ook anderen schrijven. Verwijder die tweede naam, of "
+                           "bewaar de competitie in een map waarin alleen u mag schrijven");
+        EXPECT_EQ(ReadBytes(keys), old);
+        EXPECT_EQ(c.BeforeTheLoad, league.LeagueRecord != SampleRecord(2)) << "never loaded";
+        EXPECT_FALSE(Exists(leaguetest::BackupFolder));
+    }
+    EXPECT_TRUE(TempFiles().empty());
+    ASSERT_EQ(::chmod(".", 0700), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SecondNameTest,
+    ::testing::Values(SecondName{"InGroupFolder", 02770, true, false},
+                      SecondName{"InStickyFolder", 01777, true, false},
+                      SecondName{"InFolderAllMayWrite", 0777, true, false},
+                      SecondName{"MadeAfterTheLoadInGroupFolder", 02770, false, false},
+                      SecondName{"InPrivateFolder", 0700, true, true},
+                      SecondName{"MadeAfterTheLoadInPrivateFolder", 0700, false, true}),
+    [](const ::testing::TestParamInfo<SecondName>& info) { return info.param.Name; });
+
+// ---------------------------------------------------------------------------
 // Devices, pipes and sockets
 
 struct OddNode {

@@ -5,9 +5,15 @@
 #include "qordeclar.h"
 #include "trust.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace qordeclar {
 
@@ -15,6 +21,7 @@ namespace {
 
 constexpr int ReadBeyondEnd = 100;
 constexpr int FileNotOpen = 103;
+constexpr int FileNotFound = 2;
 
 void SetAllResults(TLeagueRecord& record, ResultCode code) {
     for (int p = 1; p <= MaxPlayers; ++p) {
@@ -124,6 +131,110 @@ void ReopenAfterFailedSave(TDataFile& file) {
     }
 }
 
+void Tell(const TLeague& league, const std::string& message) {
+    if (league.Notice) {
+        league.Notice(message);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A league copied from an old computer often arrives as QORDATA.DAT.
+
+bool SameButForCase(std::string_view name) {
+    const std::string_view wanted = DataFileName;
+    return name.size() == wanted.size() && name != wanted &&
+           std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+           });
+}
+
+// The names in the working folder that differ from "qordata.dat" only in capitals and
+// hold a league as this program would take one: a regular file of one name, no link.
+std::vector<std::string> LeaguesInOtherCapitals() {
+    std::vector<std::string> found;
+    const int folder = fileio::Open(".", O_RDONLY | O_DIRECTORY);
+    if (folder < 0) {
+        return found;
+    }
+    for (const std::string& name : fileio::NamesIn(folder)) {
+        struct stat entry {};
+        if (SameButForCase(name) &&
+            ::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(entry.st_mode) && entry.st_nlink == 1) {
+            found.push_back(name);
+        }
+    }
+    int closing = folder;
+    fileio::Close(closing);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string NamedInTurn(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        text += (n == 0 ? "" : n + 1 == names.size() ? " en " : ", ") + names[n];
+    }
+    return text;
+}
+
+// Gives the one league found under other capitals the name "qordata.dat"; true when it
+// did. Several are a choice that only the user can make: named in the error, nothing made.
+bool TakeLeagueInOtherCapitals(const TLeague& league) {
+    const std::vector<std::string> found = LeaguesInOtherCapitals();
+    if (found.empty()) {
+        return false;
+    }
+    if (found.size() > 1) {
+        throw EIOError(FileNotFound,
+                       "Er is geen qordata.dat, maar wel " + NamedInTurn(found) +
+                           ". Hernoem de competitie die u wilt gebruiken naar qordata.dat");
+    }
+    // Never over a qordata.dat that came meanwhile: that one is then the league.
+    if (::renameat2(AT_FDCWD, found.front().c_str(), AT_FDCWD, DataFileName, RENAME_NOREPLACE) !=
+        0) {
+        if (errno == EEXIST) {
+            return true;
+        }
+        fileio::RaiseErrno(errno);
+    }
+    Tell(league, "De competitie " + found.front() + " is hernoemd naar qordata.dat");
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The league folder moved while the program runs: the working directory moves with it,
+// so the league is saved where the folder now is, and the user is told where that is.
+
+std::string WorkingFolder() {
+    std::vector<char> buffer(PATH_MAX);
+    return ::getcwd(buffer.data(), buffer.size()) != nullptr ? std::string(buffer.data())
+                                                             : std::string();
+}
+
+void NoteWhereTheFolderIs(TDataFile& file) {
+    if (file.FolderPath.empty()) {
+        file.FolderPath = WorkingFolder();
+    }
+}
+
+// The folder's new path when it is no longer where it was last known to be; empty when
+// it is, or when that cannot be told.
+std::string FolderMovedTo(TDataFile& file) {
+    struct stat here {
+    }, there{};
+    if (file.FolderPath.empty() || ::stat(".", &here) != 0 ||
+        (::stat(file.FolderPath.c_str(), &there) == 0 && fileio::SameFile(here, there))) {
+        return {};
+    }
+    std::string now = WorkingFolder();
+    if (now.empty() || now == file.FolderPath) {
+        return {};
+    }
+    file.FolderPath = now;
+    return now;
+}
+
 std::string BackupFailureMessage(int err) {
     return "Er kon geen reservekopie van de competitie bewaard worden: " +
            EIOError::MessageFor(EIOError::CodeForErrno(err));
@@ -137,7 +248,11 @@ TDataFile::~TDataFile() {
 }
 
 void OpenDataFile(TLeague& league) {
-    const int err = OpenExisting(league.DataFile);
+    NoteWhereTheFolderIs(league.DataFile);
+    int err = OpenExisting(league.DataFile);
+    if (err == ENOENT && TakeLeagueInOtherCapitals(league)) {
+        err = OpenExisting(league.DataFile);
+    }
     if (err == ENOENT) {
         InitialiseRecord(league);
     } else if (err != 0) {
@@ -182,6 +297,10 @@ void SaveRecord(TLeague& league) {
     }
     fileio::Close(loaded);
     league.StoredImage = image;
+    if (const std::string moved = FolderMovedTo(league.DataFile); !moved.empty()) {
+        Tell(league, "De competitiemap is verplaatst naar \"" + moved +
+                         "\"; de competitie wordt daar bewaard");
+    }
     if (backupProblem != 0 && !league.BackupFailureTold) {
         league.BackupFailureTold = true;
         if (league.BackupFailed) {

@@ -170,6 +170,10 @@ public:
     // The league folder, through which this program holds the league's lock for the run;
     // -1 while it holds none.
     int LockFd = -1;
+
+    // Where the league folder (the working directory) was at the first open, or when the
+    // user was last told that it had moved; empty until the first open.
+    std::string FolderPath;
 };
 
 // ---------------------------------------------------------------------------
@@ -199,6 +203,11 @@ struct TLeague {
     // what it held, why not; the save itself succeeded.
     std::function<void(const std::string& message)> BackupFailed;
     bool BackupFailureTold = false;
+
+    // What the user is told after an open or a save that succeeded and did something the
+    // user did not ask for: a league taken from a name in other capitals, the folder found
+    // elsewhere than where it was. Each once, when it happens.
+    std::function<void(const std::string& message)> Notice;
 };
 
 // Each raises EIOError on failure.

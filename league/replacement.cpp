@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <string_view>
@@ -36,6 +37,10 @@ constexpr std::string_view TempSuffix = ".tmp";
 constexpr std::size_t TempRandomLength = 12;
 constexpr int MaxTempAttempts = 100;
 constexpr std::size_t MaxBackedUpSize = 64 * 1024 * 1024; // what a backup copies at most
+// How long an unlockable temporary file may stand before it counts as left behind, in
+// seconds: a save takes milliseconds, and clocks of a file server and its clients may
+// differ by minutes.
+constexpr time_t UnlockedTempLifetime = 60 * 60;
 
 // What a save writes: the existing file (if any) in the folder that holds it.
 struct TTarget {
@@ -235,12 +240,27 @@ std::string RandomTempName(const std::string& base) {
     return name + std::string(TempSuffix);
 }
 
+// Whether a temporary file of this user was left by a save that is gone: `lockError` is
+// what asking for its lock gave (0 when granted). A lock another writer holds means a live
+// save. Where the file system takes no lock at all (ENOLCK: a network file system without
+// its lock service, some FUSE file systems), a file untouched for longer than any save
+// takes is a dead save's; a live save whose file went that way fails with an error box,
+// the league as it was.
+bool LeftByADeadSave(int lockError, const struct stat& status, const timespec& now) {
+    if (lockError == 0) {
+        return true;
+    }
+    return lockError == ENOLCK && now.tv_sec - status.st_mtim.tv_sec > UnlockedTempLifetime;
+}
+
 // A save killed in the middle leaves its temporary file behind, unlocked since its writer
 // is gone; the next save in that folder removes it. A file whose lock another writer
 // holds, wherever that writer runs, belongs to a live save and stays, and so does what is
 // not a regular file of this user.
 void RemoveStaleTempFiles(int folderFd, const std::string& base) {
     const std::string prefix = TempPrefix(base);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     for (const std::string& name : NamesIn(folderFd)) {
         if (!IsTempName(name, prefix)) {
             continue;
@@ -252,7 +272,7 @@ void RemoveStaleTempFiles(int folderFd, const std::string& base) {
         struct stat status {
         }, again{};
         if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            LeftByADeadSave(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno, status, now) &&
             ::fstatat(folderFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(status, again)) {
             ::unlinkat(folderFd, name.c_str(), 0);

@@ -6,6 +6,8 @@
 #include "LeagueFolder.h"
 #include "qordeclar.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -13,12 +15,15 @@
 #include <fstream>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <map>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -479,6 +484,70 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOver{"Link", ".qordata.dat.Ab3dEf7hIj9k.tmp", LeftOver::Link, false},
         LeftOver{"OtherName", ".qordata.dat.notes.tmp", LeftOver::UnlockedFile, false}),
     [](const ::testing::TestParamInfo<LeftOver>& info) { return info.param.Name; });
+
+// A file system that takes no lock: flock fails with ENOLCK on every file, as on a network
+// file system without its lock service. The kernel is made to answer so for this process
+// alone (a seccomp filter); false where it cannot be.
+bool MakeFlockFailWithNoLock() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOLCK & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Sets a file's times `age` seconds into the past (into the future for a negative age).
+void Age(const char* path, long age) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{now.tv_sec - age, 0}, {now.tv_sec - age, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path, times, 0), 0);
+}
+
+TEST_F(SavePathTest, WithoutLocksOnlyLongUntouchedTemporaryFilesAreLeftovers) {
+    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    const char* old = ".qordata.dat.Ab3dEf7hIj9k.tmp";
+    const char* recent = ".qordata.dat.Zz0000000001.tmp";
+    const char* ahead = ".qordata.dat.Zz0000000002.tmp"; // a file server's clock runs ahead
+    for (const auto& [name, age] : {std::pair{old, 2 * 3600L}, {recent, 60L}, {ahead, -600L}}) {
+        WriteBytes(name, Bytes(100, 1));
+        Age(name, age);
+    }
+    const std::string outcome = leaguetest::RunForked([]() -> std::string {
+        if (!MakeFlockFailWithNoLock()) {
+            return "skip: no seccomp filter here";
+        }
+        const int probe = ::open(".", O_RDONLY | O_CLOEXEC);
+        if (::flock(probe, LOCK_EX | LOCK_NB) == 0 || errno != ENOLCK) {
+            return "skip: flock still locks";
+        }
+        ::close(probe);
+        TLeague league;
+        std::string said = LockLeague(league) == ELeagueLock::Unavailable ? "no lock" : "a lock";
+        try {
+            OpenDataFile(league);
+            LoadRecord(league);
+            league.LeagueRecord = SampleRecord(2);
+            SaveRecord(league);
+            said += ", saved";
+        } catch (const EIOError& e) {
+            said += std::string(", ") + e.what();
+        }
+        return said;
+    });
+    if (outcome.starts_with("skip: ")) {
+        GTEST_SKIP() << outcome.substr(6);
+    }
+    EXPECT_EQ(outcome, "no lock, saved");
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    std::vector<std::string> left = TempFiles();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{recent, ahead}));
+}
 
 TEST_F(SavePathTest, TemporaryNameTakenInAdvanceDoesNotBlockTheSave) {
     if (!RunningAsRoot()) {

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -45,6 +46,9 @@ void LeagueFolderTest::init() {
 
 void LeagueFolderTest::cleanup() {
     QVERIFY(QDir::setCurrent(Start));
+    // QTemporaryDir passes over a name it cannot decode: the shell removes it.
+    const QByteArray scratch = QFile::encodeName(Scratch->path());
+    QCOMPARE(std::system(("rm -rf -- '" + scratch + "'/*").constData()), 0);
     Scratch.reset();
 }
 

@@ -152,7 +152,7 @@ bool SameButForCase(std::string_view name) {
 // hold a league as this program would take one: a regular file of one name, no link.
 std::vector<std::string> LeaguesInOtherCapitals() {
     std::vector<std::string> found;
-    const int folder = fileio::Open(".", O_RDONLY | O_DIRECTORY);
+    int folder = fileio::Open(".", O_RDONLY | O_DIRECTORY);
     if (folder < 0) {
         return found;
     }
@@ -164,8 +164,7 @@ std::vector<std::string> LeaguesInOtherCapitals() {
             found.push_back(name);
         }
     }
-    int closing = folder;
-    fileio::Close(closing);
+    fileio::Close(folder);
     std::sort(found.begin(), found.end());
     return found;
 }

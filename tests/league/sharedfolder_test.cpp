@@ -128,10 +128,15 @@ TEST_P(SharedFolderTest, MembersSaveKeepsWhatTheFileIs) {
     const ino_t inode = InodeOf(league);
 
     const std::string state = c.StateFolderUsable ? Folder + "/state" : "/dev/null/state";
-    const std::string command =
-        "cd club && XDG_STATE_HOME=" + state + " setpriv --reuid=" + std::to_string(Member) +
-        " --regid=" + std::to_string(Member) + " --groups=" + std::to_string(ClubGroup) + " " +
-        LEAGUE_SAVER + " once 2";
+    // The build folder may be one the member cannot enter (a clone in a 0700 folder): the
+    // member runs a copy in the test's folder.
+    const std::string saver = Folder + "/league_saver";
+    fs::copy_file(LEAGUE_SAVER, saver);
+    ASSERT_EQ(::chmod(saver.c_str(), 0755), 0);
+    const std::string command = "cd club && XDG_STATE_HOME=" + state +
+                                " setpriv --reuid=" + std::to_string(Member) +
+                                " --regid=" + std::to_string(Member) +
+                                " --groups=" + std::to_string(ClubGroup) + " " + saver + " once 2";
     const std::string said = Output(command + "; echo status $?");
 
     EXPECT_EQ(WhatTheFileIs(league), before);

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <cstdio> // renameat2
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -189,13 +189,22 @@ bool TakeLeagueInOtherCapitals(const TLeague& league) {
                        "Er is geen qordata.dat, maar wel " + NamedInTurn(found) +
                            ". Hernoem de competitie die u wilt gebruiken naar qordata.dat");
     }
-    // Never over a qordata.dat that came meanwhile: that one is then the league.
-    if (::renameat2(AT_FDCWD, found.front().c_str(), AT_FDCWD, DataFileName, RENAME_NOREPLACE) !=
-        0) {
-        if (errno == EEXIST) {
-            return true;
-        }
-        fileio::RaiseErrno(errno);
+    // Never over a qordata.dat that came meanwhile: that one is then the league. A file
+    // system that cannot rename on that condition (EINVAL) is asked after a last look.
+    const char* name = found.front().c_str();
+    int err =
+        ::renameat2(AT_FDCWD, name, AT_FDCWD, DataFileName, RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (err == EINVAL) {
+        struct stat there {};
+        err = ::lstat(DataFileName, &there) == 0  ? EEXIST
+              : ::rename(name, DataFileName) == 0 ? 0
+                                                  : errno;
+    }
+    if (err == EEXIST) {
+        return true;
+    }
+    if (err != 0) {
+        fileio::RaiseErrno(err);
     }
     Tell(league, "De competitie " + found.front() + " is hernoemd naar qordata.dat");
     return true;

@@ -3,9 +3,11 @@
 // replaces and takes its place by rename, so a full disk, a crash or a power cut never
 // leaves an empty or torn league behind. Where a rename would change what the file is
 // (its owner, group, mode, ACL, attributes or links) or the folder takes no new file,
-// the image is written over the file in place instead, after a backup of the old one.
-// The save follows no symbolic link by hand, and no link that was not there when the
-// league was loaded.
+// the image is written over the file in place instead, after a backup of the old one,
+// and only over the very file loaded or last saved. The save follows no symbolic link by
+// hand, no link that was not there when the league was loaded and no link another user
+// may have planted (trust.h), and writes no file that has a second name where others may
+// make names.
 #include "fileio.h"
 
 #include "backups.h"

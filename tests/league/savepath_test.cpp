@@ -162,7 +162,7 @@ TEST_F(SavePathTest, LinkKeptSinceTheLoadSavesIntoItsFolderByRename) {
     EXPECT_EQ(LinkText(DataFileName), fs::absolute("store/league.dat").string());
 }
 
-TEST_F(SavePathTest, PlainFileReplacedByAnotherProgramIsStillSaved) {
+TEST_F(SavePathTest, PlainFileReplacedByAnotherProgramIsReplacedAfterItsBackup) {
     WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
     TLeague league;
     OpenDataFile(league);
@@ -173,6 +173,12 @@ TEST_F(SavePathTest, PlainFileReplacedByAnotherProgramIsStillSaved) {
     league.LeagueRecord = SampleRecord(2);
     SaveRecord(league);
     EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    // What the other program wrote is kept.
+    std::vector<Bytes> kept;
+    for (const auto& entry : fs::directory_iterator(leaguetest::BackupFolder)) {
+        kept.push_back(ReadBytes(entry.path().string()));
+    }
+    EXPECT_EQ(kept, std::vector<Bytes>{ImageBytes(SampleRecord(4))});
 }
 
 struct DanglingLink {

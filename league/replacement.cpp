@@ -118,6 +118,16 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
             RaiseErrno(EACCES);
         }
         path = PathOf(fd, name);
+        // The link followed must be the one judged above, not one renamed over it since by
+        // someone who may write the folder; a file made through such a link goes again.
+        struct stat now {
+        }, made{};
+        if (::lstat(name, &now) != 0 || !SameFile(now, link)) {
+            if (created && ::lstat(path.c_str(), &made) == 0 && SameFile(made, status)) {
+                ::unlink(path.c_str());
+            }
+            RaiseErrno(EACCES);
+        }
     } catch (...) {
         ::close(fd);
         throw;

@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     QApplication qt(qtArgc, line.QtArguments.data());
 
     if (const std::string* folder = line.Value("--league-folder")) {
-        const QString problem = EnterLeagueFolder(QString::fromLocal8Bit(folder->c_str()));
+        const QString problem = EnterLeagueFolder(*folder);
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "velkor: %s\n", problem.toLocal8Bit().constData());
             ShowStartError(problem);

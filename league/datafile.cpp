@@ -3,10 +3,17 @@
 // of the record that save at once.
 #include "fileio.h"
 #include "qordeclar.h"
+#include "trust.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio> // renameat2
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace qordeclar {
 
@@ -14,6 +21,7 @@ namespace {
 
 constexpr int ReadBeyondEnd = 100;
 constexpr int FileNotOpen = 103;
+constexpr int FileNotFound = 2;
 
 void SetAllResults(TLeagueRecord& record, ResultCode code) {
     for (int p = 1; p <= MaxPlayers; ++p) {
@@ -25,26 +33,71 @@ void SetAllResults(TLeagueRecord& record, ResultCode code) {
     }
 }
 
+// OpenExisting's refusal of a file with a second name where others may make names.
+constexpr int SecondName = -1;
+
+// Whether the open file `fd`, reached by the name or through a link, has a second name in
+// a folder others may write.
+bool HasSecondNameWhereOthersWrite(int fd, const struct stat& status, bool throughLink) {
+    if (status.st_nlink <= 1) {
+        return false;
+    }
+    int folder = -1;
+    try {
+        folder = fileio::Open(
+            throughLink ? fileio::FolderOf(fileio::PathOf(fd, DataFileName)).c_str() : ".",
+            O_RDONLY | O_DIRECTORY);
+    } catch (const EIOError&) {
+        return true;
+    }
+    const bool refused = folder < 0 || fileio::SecondNameWhereOthersWrite(status, folder);
+    fileio::Close(folder);
+    return refused;
+}
+
 // Opens the existing file for reading and writing into DataFile, closing what it held.
 // Only a regular file: a device, a named pipe or a socket behind the name is never opened
 // (opening some devices already does something) and reads as access denied, as a folder
-// does. Returns the errno of a failed open, DataFile then closed.
+// does, and so does a link that another user may have planted. Returns the errno of a
+// failed open, or SecondName; DataFile then closed.
 int OpenExisting(TDataFile& file) {
     fileio::Close(file.Fd);
-    struct stat status {};
+    struct stat entry {
+    }, status{};
+    if (::lstat(DataFileName, &entry) != 0) {
+        return errno;
+    }
+    const bool link = S_ISLNK(entry.st_mode);
+    if (link && !trust::MayFollowLinksAt(DataFileName)) {
+        return EACCES;
+    }
     if (::stat(DataFileName, &status) == 0 && !S_ISREG(status.st_mode)) {
         return EACCES;
     }
-    file.Fd = fileio::Open(DataFileName, O_RDWR | O_NONBLOCK | O_NOCTTY);
+    file.Fd = fileio::Open(DataFileName, O_RDWR | O_NONBLOCK | O_NOCTTY | (link ? 0 : O_NOFOLLOW));
     if (file.Fd < 0) {
-        // A socket cannot be opened at all.
-        return errno == ENXIO ? EACCES : errno;
+        // A socket cannot be opened at all; a link put in the file's place since the look
+        // above is not followed.
+        return errno == ENXIO || (errno == ELOOP && !link) ? EACCES : errno;
     }
-    if (::fstat(file.Fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    struct stat again {};
+    if (::fstat(file.Fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        (link && (::lstat(DataFileName, &again) != 0 || !fileio::SameFile(entry, again)))) {
         fileio::Close(file.Fd);
         return EACCES;
     }
+    if (HasSecondNameWhereOthersWrite(file.Fd, status, link)) {
+        fileio::Close(file.Fd);
+        return SecondName;
+    }
     return 0;
+}
+
+[[noreturn]] void RaiseOpenFailure(int err) {
+    if (err == SecondName) {
+        fileio::RaiseSecondName();
+    }
+    fileio::RaiseErrno(err);
 }
 
 // Remembers what the name led to at this load: a plain file, or a link to this file.
@@ -78,6 +131,118 @@ void ReopenAfterFailedSave(TDataFile& file) {
     }
 }
 
+void Tell(const TLeague& league, const std::string& message) {
+    if (league.Notice) {
+        league.Notice(message);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A league copied from an old computer often arrives as QORDATA.DAT.
+
+bool SameButForCase(std::string_view name) {
+    const std::string_view wanted = DataFileName;
+    return name.size() == wanted.size() && name != wanted &&
+           std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b;
+           });
+}
+
+// The names in the working folder that differ from "qordata.dat" only in capitals and
+// hold a league as this program would take one: a regular file of one name, no link.
+std::vector<std::string> LeaguesInOtherCapitals() {
+    std::vector<std::string> found;
+    int folder = fileio::Open(".", O_RDONLY | O_DIRECTORY);
+    if (folder < 0) {
+        return found;
+    }
+    for (const std::string& name : fileio::NamesIn(folder)) {
+        struct stat entry {};
+        if (SameButForCase(name) &&
+            ::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(entry.st_mode) && entry.st_nlink == 1) {
+            found.push_back(name);
+        }
+    }
+    fileio::Close(folder);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string NamedInTurn(const std::vector<std::string>& names) {
+    std::string text;
+    for (std::size_t n = 0; n < names.size(); ++n) {
+        text += (n == 0 ? "" : n + 1 == names.size() ? " en " : ", ") + names[n];
+    }
+    return text;
+}
+
+// Gives the one league found under other capitals the name "qordata.dat"; true when it
+// did. Several are a choice that only the user can make: named in the error, nothing made.
+bool TakeLeagueInOtherCapitals(const TLeague& league) {
+    const std::vector<std::string> found = LeaguesInOtherCapitals();
+    if (found.empty()) {
+        return false;
+    }
+    if (found.size() > 1) {
+        throw EIOError(FileNotFound,
+                       "Er is geen qordata.dat, maar wel " + NamedInTurn(found) +
+                           ". Hernoem de competitie die u wilt gebruiken naar qordata.dat");
+    }
+    // Never over a qordata.dat that came meanwhile: that one is then the league. A file
+    // system that cannot rename on that condition (EINVAL) is asked after a last look.
+    const char* name = found.front().c_str();
+    int err =
+        ::renameat2(AT_FDCWD, name, AT_FDCWD, DataFileName, RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (err == EINVAL) {
+        struct stat there {};
+        err = ::lstat(DataFileName, &there) == 0  ? EEXIST
+              : ::rename(name, DataFileName) == 0 ? 0
+                                                  : errno;
+    }
+    if (err == EEXIST) {
+        return true;
+    }
+    if (err != 0) {
+        fileio::RaiseErrno(err);
+    }
+    Tell(league, "De competitie " + found.front() + " is hernoemd naar qordata.dat");
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The league folder moved while the program runs: the working directory moves with it,
+// so the league is saved where the folder now is, and the user is told where that is.
+
+std::string WorkingFolder() {
+    std::vector<char> buffer(PATH_MAX);
+    return ::getcwd(buffer.data(), buffer.size()) != nullptr ? std::string(buffer.data())
+                                                             : std::string();
+}
+
+void NoteWhereTheFolderIs(TDataFile& file) {
+    if (file.FolderPath.empty()) {
+        file.FolderPath = WorkingFolder();
+    }
+}
+
+// The folder's new path when it is no longer where it was last known to be; empty when
+// it is, or when that cannot be told.
+std::string FolderMovedTo(TDataFile& file) {
+    struct stat here {
+    }, there{};
+    if (file.FolderPath.empty() || ::stat(".", &here) != 0 ||
+        (::stat(file.FolderPath.c_str(), &there) == 0 && fileio::SameFile(here, there))) {
+        return {};
+    }
+    std::string now = WorkingFolder();
+    if (now.empty() || now == file.FolderPath) {
+        return {};
+    }
+    file.FolderPath = now;
+    return now;
+}
+
 std::string BackupFailureMessage(int err) {
     return "Er kon geen reservekopie van de competitie bewaard worden: " +
            EIOError::MessageFor(EIOError::CodeForErrno(err));
@@ -91,18 +256,22 @@ TDataFile::~TDataFile() {
 }
 
 void OpenDataFile(TLeague& league) {
-    const int err = OpenExisting(league.DataFile);
+    NoteWhereTheFolderIs(league.DataFile);
+    int err = OpenExisting(league.DataFile);
+    if (err == ENOENT && TakeLeagueInOtherCapitals(league)) {
+        err = OpenExisting(league.DataFile);
+    }
     if (err == ENOENT) {
         InitialiseRecord(league);
     } else if (err != 0) {
         // The file is there but out of reach: leave it and the record as they are.
-        fileio::RaiseErrno(err);
+        RaiseOpenFailure(err);
     }
 }
 
 void LoadRecord(TLeague& league) {
     if (const int err = OpenExisting(league.DataFile); err != 0) {
-        fileio::RaiseErrno(err);
+        RaiseOpenFailure(err);
     }
     // Into a buffer first: a short or failed read leaves the record as it was.
     TLeagueRecord::Image buffer;
@@ -120,17 +289,26 @@ void SaveRecord(TLeague& league) {
     if (!league.HoldsLeague) {
         return;
     }
-    fileio::Close(league.DataFile.Fd);
+    // Held open until the save is done, so that no new file can take the inode number
+    // that names the file loaded.
+    int loaded = league.DataFile.Fd;
+    league.DataFile.Fd = -1;
     const TLeagueRecord::Image& image = league.LeagueRecord.image();
     int backupProblem = 0;
     try {
         league.DataFile.Fd = fileio::SaveImage(league.DataFile, DataFileName, image.data(),
                                                image.size(), backupProblem);
     } catch (const EIOError&) {
+        fileio::Close(loaded);
         ReopenAfterFailedSave(league.DataFile);
         throw;
     }
+    fileio::Close(loaded);
     league.StoredImage = image;
+    if (const std::string moved = FolderMovedTo(league.DataFile); !moved.empty()) {
+        Tell(league, "De competitiemap is verplaatst naar \"" + moved +
+                         "\"; de competitie wordt daar bewaard");
+    }
     if (backupProblem != 0 && !league.BackupFailureTold) {
         league.BackupFailureTold = true;
         if (league.BackupFailed) {

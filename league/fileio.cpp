@@ -4,8 +4,12 @@
 #include "fileio.h"
 
 #include "qordeclar.h"
+#include "trust.h"
 
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,6 +19,12 @@ namespace qordeclar::fileio {
 namespace {
 
 constexpr int DiskFull = 101; // part of the data stored, the rest refused
+constexpr int AccessDenied = 5;
+
+constexpr const char* SecondNameReason =
+    "qordata.dat heeft nog een tweede naam, en in deze map mogen ook anderen schrijven. "
+    "Verwijder die tweede naam, of bewaar de competitie in een map waarin alleen u mag "
+    "schrijven";
 
 } // namespace
 
@@ -114,6 +124,36 @@ int Sync(int fd) {
         rc = ::fsync(fd);
     } while (rc != 0 && errno == EINTR);
     return rc == 0 ? 0 : errno;
+}
+
+std::string PathOf(int fd, const char* name) {
+    std::array<char, PATH_MAX> buffer{};
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(proc.c_str(), buffer.data(), buffer.size() - 1);
+    if (n > 0 && buffer[0] == '/') {
+        return std::string(buffer.data(), static_cast<std::size_t>(n));
+    }
+    // Without /proc; what it names is checked against the descriptor all the same.
+    if (::realpath(name, buffer.data()) != nullptr) {
+        return buffer.data();
+    }
+    RaiseErrno(errno);
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SecondNameWhereOthersWrite(const struct stat& file, int folderFd) {
+    return file.st_nlink > 1 && trust::OthersMayWriteFolder(folderFd);
+}
+
+void RaiseSecondName() {
+    throw EIOError(AccessDenied, SecondNameReason);
 }
 
 void Remember(TDataFile& file, const struct stat& status, bool throughLink) {

@@ -51,6 +51,19 @@ inline bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The path of the file that `fd` (opened as `name`) is open on, as the kernel names it.
+std::string PathOf(int fd, const char* name);
+// The folder part of a path: "." for a bare name.
+std::string FolderOf(const std::string& path);
+
+// Whether `file` (its stat) has a name besides the one that led here while `folderFd`,
+// the folder holding that name, is one where others may make names: a second name made
+// there may be another user's way into a file of this user's, or this user's way into
+// another's. Such a file is neither loaded nor written.
+bool SecondNameWhereOthersWrite(const struct stat& file, int folderFd);
+// The error for such a file: access denied, with what the user can do about it.
+[[noreturn]] void RaiseSecondName();
+
 // Remembers which file "qordata.dat" named: after a load or a save, through a link or
 // not.
 void Remember(TDataFile& file, const struct stat& status, bool throughLink);

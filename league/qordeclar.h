@@ -135,6 +135,9 @@ inline constexpr const char* DataFileName = "qordata.dat";
 class EIOError : public std::runtime_error {
 public:
     explicit EIOError(int code);
+    // The code's message followed by what the user can do about it: "File access denied.
+    // REASON".
+    EIOError(int code, const std::string& reason);
     int Code() const { return Code_; }
     static std::string MessageFor(int code);
     // The code for a POSIX errno: the Windows number of the same failure, 1117 (a
@@ -157,17 +160,20 @@ public:
     int Fd = -1;
 
     // Which file "qordata.dat" named at the last load or save, and whether through a
-    // symbolic link: a save follows only that same link to that same file.
+    // symbolic link: a save follows only that same link to that same file, and writes in
+    // place into no other file than that one.
     bool Known = false;
     bool ThroughLink = false;
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
 
-    // The descriptor through which this program holds the league's lock for the run, -1
-    // while it holds none; LockWanted while the lock is to be taken by the save that
-    // creates the file.
+    // The league folder, through which this program holds the league's lock for the run;
+    // -1 while it holds none.
     int LockFd = -1;
-    bool LockWanted = false;
+
+    // Where the league folder (the working directory) was at the first open, or when the
+    // user was last told that it had moved; empty until the first open.
+    std::string FolderPath;
 };
 
 // ---------------------------------------------------------------------------
@@ -197,6 +203,11 @@ struct TLeague {
     // what it held, why not; the save itself succeeded.
     std::function<void(const std::string& message)> BackupFailed;
     bool BackupFailureTold = false;
+
+    // What the user is told after an open or a save that succeeded and did something the
+    // user did not ask for: a league taken from a name in other capitals, the folder found
+    // elsewhere than where it was. Each once, when it happens.
+    std::function<void(const std::string& message)> Notice;
 };
 
 // Each raises EIOError on failure.
@@ -216,11 +227,11 @@ void InitialiseRecord(TLeague& league);
 // Sets every result to NotPlayed, leaves the names, and saves.
 void ClearResults(TLeague& league);
 
-// One program at a time per league: takes the lock on "qordata.dat" for the run. Held
-// when this program has it (or will have it with the file its first save creates);
-// HeldElsewhere when another program holds it, in which case nothing was read or
-// written; Unavailable where the file system or the folder takes no lock, and the
-// program goes on without one.
+// One program at a time per league: takes the lock on the league folder, the working
+// directory, for the run, whether "qordata.dat" is there yet or not and whatever later
+// takes its place. Held when this program has it; HeldElsewhere when another program
+// holds it, in which case nothing was read or written; Unavailable where the file system
+// or the folder takes no lock, and the program goes on without one.
 enum class ELeagueLock { Held, HeldElsewhere, Unavailable };
 ELeagueLock LockLeague(TLeague& league);
 // The error box text for a league that another program holds.

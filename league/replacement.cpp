@@ -3,18 +3,22 @@
 // replaces and takes its place by rename, so a full disk, a crash or a power cut never
 // leaves an empty or torn league behind. Where a rename would change what the file is
 // (its owner, group, mode, ACL, attributes or links) or the folder takes no new file,
-// the image is written over the file in place instead, after a backup of the old one.
-// The save follows no symbolic link by hand, and no link that was not there when the
-// league was loaded.
+// the image is written over the file in place instead, after a backup of the old one,
+// and only over the very file loaded or last saved. The save follows no symbolic link by
+// hand, no link that was not there when the league was loaded and no link another user
+// may have planted (trust.h), and writes no file that has a second name where others may
+// make names.
 #include "fileio.h"
 
 #include "backups.h"
+#include "trust.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <optional>
 #include <string_view>
@@ -35,6 +39,10 @@ constexpr std::string_view TempSuffix = ".tmp";
 constexpr std::size_t TempRandomLength = 12;
 constexpr int MaxTempAttempts = 100;
 constexpr std::size_t MaxBackedUpSize = 64 * 1024 * 1024; // what a backup copies at most
+// How long an unlockable temporary file may stand before it counts as left behind, in
+// seconds: a save takes milliseconds, and clocks of a file server and its clients may
+// differ by minutes.
+constexpr time_t UnlockedTempLifetime = 60 * 60;
 
 // What a save writes: the existing file (if any) in the folder that holds it.
 struct TTarget {
@@ -63,32 +71,9 @@ int OpenFolderOrRaise(const char* path) {
     return fd;
 }
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string BaseOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The path of the file an O_PATH descriptor holds, as the kernel names it.
-std::string PathOf(int fd, const char* name) {
-    std::array<char, PATH_MAX> buffer{};
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t n = ::readlink(proc.c_str(), buffer.data(), buffer.size() - 1);
-    if (n > 0 && buffer[0] == '/') {
-        return std::string(buffer.data(), static_cast<std::size_t>(n));
-    }
-    // Without /proc; what it names is checked against the descriptor all the same.
-    if (::realpath(name, buffer.data()) != nullptr) {
-        return buffer.data();
-    }
-    RaiseErrno(errno);
 }
 
 // A dangling link is followed only at a first start, only where it is this user's own and
@@ -101,6 +86,10 @@ bool MayFollowDanglingLink(const struct stat& link) {
 
 void LocateThroughLink(const TDataFile& file, const char* name, const struct stat& link,
                        TTarget& target) {
+    // Another user's link leads wherever that user chose, whatever the kernel allows.
+    if (!trust::MayFollowLinksAt(name)) {
+        RaiseErrno(EACCES);
+    }
     // The kernel follows the link, with the protections it applies to links.
     int fd = Open(name, O_PATH);
     bool created = false;
@@ -129,6 +118,16 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
             RaiseErrno(EACCES);
         }
         path = PathOf(fd, name);
+        // The link followed must be the one judged above, not one renamed over it since by
+        // someone who may write the folder; a file made through such a link goes again.
+        struct stat now {
+        }, made{};
+        if (::lstat(name, &now) != 0 || !SameFile(now, link)) {
+            if (created && ::lstat(path.c_str(), &made) == 0 && SameFile(made, status)) {
+                ::unlink(path.c_str());
+            }
+            RaiseErrno(EACCES);
+        }
     } catch (...) {
         ::close(fd);
         throw;
@@ -186,6 +185,9 @@ void Locate(const TDataFile& file, const char* name, TTarget& target) {
         } else {
             Close(target.OldFd);
         }
+    }
+    if (target.Exists && SecondNameWhereOthersWrite(target.Status, target.FolderFd)) {
+        RaiseSecondName();
     }
 }
 
@@ -250,12 +252,27 @@ std::string RandomTempName(const std::string& base) {
     return name + std::string(TempSuffix);
 }
 
+// Whether a temporary file of this user was left by a save that is gone: `lockError` is
+// what asking for its lock gave (0 when granted). A lock another writer holds means a live
+// save. Where the file system takes no lock at all (ENOLCK: a network file system without
+// its lock service, some FUSE file systems), a file untouched for longer than any save
+// takes is a dead save's; a live save whose file went that way fails with an error box,
+// the league as it was.
+bool LeftByADeadSave(int lockError, const struct stat& status, const timespec& now) {
+    if (lockError == 0) {
+        return true;
+    }
+    return lockError == ENOLCK && now.tv_sec - status.st_mtim.tv_sec > UnlockedTempLifetime;
+}
+
 // A save killed in the middle leaves its temporary file behind, unlocked since its writer
 // is gone; the next save in that folder removes it. A file whose lock another writer
 // holds, wherever that writer runs, belongs to a live save and stays, and so does what is
 // not a regular file of this user.
 void RemoveStaleTempFiles(int folderFd, const std::string& base) {
     const std::string prefix = TempPrefix(base);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     for (const std::string& name : NamesIn(folderFd)) {
         if (!IsTempName(name, prefix)) {
             continue;
@@ -267,7 +284,7 @@ void RemoveStaleTempFiles(int folderFd, const std::string& base) {
         struct stat status {
         }, again{};
         if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            LeftByADeadSave(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno, status, now) &&
             ::fstatat(folderFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(status, again)) {
             ::unlinkat(folderFd, name.c_str(), 0);
@@ -393,21 +410,6 @@ bool NoRoom(int err) {
     return err == ENOSPC || err == EDQUOT;
 }
 
-// The lock of a program that holds the league passes to the new file with the rename;
-// a program that holds none leaves the new file unlocked.
-void HandOverLock(TDataFile& file, int newFd) {
-    if (file.LockFd >= 0 || file.LockWanted) {
-        const int lockFd = ::fcntl(newFd, F_DUPFD_CLOEXEC, 0);
-        if (lockFd >= 0) {
-            Close(file.LockFd);
-            file.LockFd = lockFd;
-            file.LockWanted = false;
-        }
-    } else {
-        ::flock(newFd, LOCK_UN);
-    }
-}
-
 int KeepBackupBesideTheName(const Bytes& old, const struct stat& league) {
     int beside = Open(".", O_RDONLY | O_DIRECTORY);
     if (beside < 0) {
@@ -471,7 +473,8 @@ int SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data, std
     // Makes the rename itself durable; the new file is in place by now, so a folder that
     // cannot be flushed does not undo the save.
     Sync(target.FolderFd);
-    HandOverLock(file, temp.Fd);
+    // The temporary file's lock has done its work: the league's lock is on its folder.
+    ::flock(temp.Fd, LOCK_UN);
     struct stat status {};
     if (::fstat(temp.Fd, &status) == 0) {
         Remember(file, status, target.ThroughLink);
@@ -489,11 +492,12 @@ int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data
         RaiseErrno(errno);
     }
     try {
-        // Through a link, the very file loaded; by its own name, whatever regular file
-        // is there now, as a rename would replace it.
+        // Only the very file loaded or last saved (or the one this save made where a
+        // dangling link led): whatever else has come to the name since may be any file
+        // of this user's that another user gave the name, by a hard link.
         struct stat status {};
         if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
-            (target.ThroughLink && !SameFile(status, target.Status))) {
+            !(IsRemembered(file, status) || (target.Created && SameFile(status, target.Status)))) {
             RaiseErrno(EACCES);
         }
         const std::optional<Bytes> old = ReadAll(fd);

@@ -2,12 +2,47 @@
 // The rules of trust.h.
 #include "trust.h"
 
+#include <array>
+#include <climits>
+#include <string>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace qordeclar::trust {
 
+namespace {
+
+// More links than the kernel follows on one path before it gives up (ELOOP).
+constexpr int MaxLinks = 40;
+
+} // namespace
+
 bool MayFollowLink(const struct stat& link) {
     return link.st_uid == ::geteuid() || link.st_uid == 0;
+}
+
+bool MayFollowLinksAt(const char* path) {
+    std::string at = path;
+    for (int followed = 0; followed <= MaxLinks; ++followed) {
+        struct stat entry {};
+        if (::lstat(at.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
+            return true;
+        }
+        if (!MayFollowLink(entry)) {
+            return false;
+        }
+        std::array<char, PATH_MAX> target{};
+        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            return false;
+        }
+        const std::string text(target.data(), static_cast<std::size_t>(length));
+        const auto slash = at.rfind('/');
+        at = text.front() == '/' || slash == std::string::npos ? text
+                                                               : at.substr(0, slash + 1) + text;
+    }
+    // Trusted all the way to where the kernel gives up on the path itself (ELOOP).
+    return true;
 }
 
 bool OthersMayWrite(const struct stat& folder, bool hasAcl) {
@@ -15,6 +50,16 @@ bool OthersMayWrite(const struct stat& folder, bool hasAcl) {
         return true;
     }
     return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0 || hasAcl;
+}
+
+bool OthersMayWriteFolder(int folderFd) {
+    struct stat folder {};
+    if (::fstat(folderFd, &folder) != 0) {
+        return true;
+    }
+    // Linux keeps a plain mode without an ACL attribute: its presence means named entries.
+    const bool hasAcl = ::fgetxattr(folderFd, "system.posix_acl_access", nullptr, 0) > 0;
+    return OthersMayWrite(folder, hasAcl);
 }
 
 } // namespace qordeclar::trust

@@ -13,9 +13,18 @@ namespace qordeclar::trust {
 // A symbolic link (its lstat) that only the user or root can have made: one they own.
 bool MayFollowLink(const struct stat& link);
 
+// Whether every symbolic link met on the way from `path` to what it names is one that
+// MayFollowLink allows: the link at `path`, the link it leads to, and so on. True for a
+// path that is no link. Links among the folders of a path are the path's own business.
+bool MayFollowLinksAt(const char* path);
+
 // Whether users other than this one may create or rename entries in a folder (its stat):
 // a folder owned by someone else, or one with write permission for its group or for all,
 // or an access control list that may grant either.
 bool OthersMayWrite(const struct stat& folder, bool hasAcl);
+
+// OthersMayWrite for the open folder `folderFd`, its ACL looked up; true where the folder
+// cannot be examined.
+bool OthersMayWriteFolder(int folderFd);
 
 } // namespace qordeclar::trust

@@ -22,7 +22,8 @@ struct TCommandLine {
     enum class TRequest { Run, Help, Version, Misuse };
     TRequest Request = TRequest::Run;
     // The program's options that were given, with their arguments (empty for an option
-    // without one); an option given twice counts with its last argument.
+    // without one) as the bytes of argv, never decoded: a folder's name in any encoding
+    // reaches the system as it came; an option given twice counts with its last argument.
     std::vector<std::pair<std::string, std::string>> Options;
     // The program's name and Qt's options in their order, followed by a null pointer: the
     // argv for QApplication, which keeps it, so it must outlive the application object.

@@ -12,11 +12,40 @@
 #include <QSessionManager>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace qordeclar;
 
+namespace {
+
+// The league of the running program, for the exit handler below.
+const TLeague* Exiting = nullptr;
+
+// Runs after the league's own exit handler has saved. Qt's exit(1) after a lost display
+// would say "failed" whatever the save did: a league saved, or none held, ends with 0 as
+// after a signal. A save that failed keeps the 1, and its line on standard error.
+void ExitStatusAfterTheSave() {
+    const TLeague* league = Exiting;
+    Exiting = nullptr;
+    if (league != nullptr && league->Ended &&
+        !(league->HoldsLeague && league->HasUnsavedChanges())) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+}
+
+bool SetExitStatusAfterTheSave(const TLeague& league) {
+    static const bool registered = std::atexit(ExitStatusAfterTheSave) == 0;
+    Exiting = &league;
+    return registered;
+}
+
+} // namespace
+
 TEndings::TEndings(TLeague& league, QObject* parent)
-    : QObject(parent), League_(league), Signals_({SIGTERM, SIGHUP, SIGINT}), ExitSave_(league) {
+    : QObject(parent), League_(league), Signals_({SIGTERM, SIGHUP, SIGINT}),
+      ExitStatusSet_(SetExitStatusAfterTheSave(league)), ExitSave_(league) {
     IgnoreFileSizeSignal();
     Signals_.OnSignal = [this](int signal) { EndOnSignal(signal); };
     // Through the dispatch point, as every entry from Qt: no exception leaves here.
@@ -24,6 +53,13 @@ TEndings::TEndings(TLeague& league, QObject* parent)
         qGuiApp, &QGuiApplication::commitDataRequest, this,
         [this](QSessionManager& manager) { Dispatch([this, &manager] { CommitData(manager); }); },
         Qt::DirectConnection);
+}
+
+TEndings::~TEndings() {
+    // Returning from main is no ending of its own: its status stands.
+    if (Exiting == &League_) {
+        Exiting = nullptr;
+    }
 }
 
 void TEndings::EndOnSignal(int) {

@@ -7,8 +7,9 @@
 //   program then ends with exit status 1, the file as it was;
 // - the end of the desktop session saves when the session manager asks the program to
 //   commit its data, and the program asks not to be restarted in the next session;
-// - a broken display connection, after which Qt ends the process through exit(), saves
-//   from the league's exit handler.
+// - a broken display connection, after which Qt ends the process through exit(1), saves
+//   from the league's exit handler; the exit status then says, as after a signal, whether
+//   the league was saved (0) or not (1).
 // And a file-size limit no longer ends the program: the save fails and says so.
 // One object for the run, made by start-up after the windows.
 #pragma once
@@ -27,6 +28,7 @@ struct TLeague;
 class TEndings : public QObject {
 public:
     explicit TEndings(qordeclar::TLeague& league, QObject* parent = nullptr);
+    ~TEndings() override;
 
 private:
     void EndOnSignal(int signal);
@@ -34,5 +36,8 @@ private:
 
     qordeclar::TLeague& League_;
     TSignalNotifier Signals_;
+    // Before ExitSave_: the exit handler that sets the status is registered first, so it
+    // runs after the one that saves.
+    bool ExitStatusSet_;
     qordeclar::TSaveAtExit ExitSave_;
 };

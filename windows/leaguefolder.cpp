@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Entering the league folder: made like `mkdir -p`, then entered, each failure with the
-// system's own reason in the user's language.
+// system's own reason in the user's language. The folder's name stays the bytes it was
+// given from the command line to the system calls: a name from an old disk or another
+// system's encoding must reach the folder it names, not one spelt after a decoding.
 #include "leaguefolder.h"
 
 #include "application.h"
 
-#include <QFile>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -17,16 +19,16 @@ namespace {
 // Makes every missing folder of `path`, from the outermost; 0, or the errno of the first
 // folder that could not be made. A name that is there already is left to chdir, which
 // says what is wrong with it: a file, or a link that leads nowhere.
-int MakeFolders(const QByteArray& path) {
-    for (qsizetype end = 1; end <= path.size(); ++end) {
+int MakeFolders(const std::string& path) {
+    for (std::size_t end = 1; end <= path.size(); ++end) {
         if (end < path.size() && path[end] != '/') {
             continue;
         }
-        const QByteArray prefix = path.left(end);
-        if (prefix.endsWith('/')) {
+        const std::string prefix = path.substr(0, end);
+        if (prefix.ends_with('/')) {
             continue;
         }
-        if (mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST) {
+        if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
             return errno;
         }
     }
@@ -39,17 +41,26 @@ QString Reason(int error) {
 
 } // namespace
 
-QString EnterLeagueFolder(const QString& folder) {
-    const QByteArray path = QFile::encodeName(folder);
-    if (const int error = MakeFolders(path)) {
+QString EnterLeagueFolder(const std::string& folder) {
+    if (const int error = MakeFolders(folder)) {
         return QStringLiteral("De competitiemap \"%1\" kan niet worden aangemaakt: %2")
-            .arg(folder, Reason(error));
+            .arg(FolderForDisplay(folder), Reason(error));
     }
-    if (chdir(path.constData()) != 0) {
+    if (chdir(folder.c_str()) != 0) {
         return QStringLiteral("De competitiemap \"%1\" kan niet worden geopend: %2")
-            .arg(folder, Reason(errno));
+            .arg(FolderForDisplay(folder), Reason(errno));
     }
     return {};
+}
+
+QString FolderForDisplay(const std::string& folder) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString shown = utf8(QByteArrayView(folder.data(), qsizetype(folder.size())));
+    if (utf8.hasError()) {
+        // The words GLib's file dialogs and file managers add, in Dutch.
+        shown += QStringLiteral(" (ongeldige codering)");
+    }
+    return shown;
 }
 
 void ShowStartError(const QString& message) {

@@ -7,10 +7,17 @@
 
 #include <QString>
 
-// Makes `folder` with its missing parents and makes it the working folder. Returns the
-// message for the user when that fails, naming the folder and the system's reason; an
-// empty text when velkor works in the folder now.
-QString EnterLeagueFolder(const QString& folder);
+#include <string>
+
+// Makes `folder` (the bytes of the command line, whatever their encoding) with its missing
+// parents and makes it the working folder. Returns the message for the user when that
+// fails, naming the folder and the system's reason; an empty text when velkor works in the
+// folder now.
+QString EnterLeagueFolder(const std::string& folder);
+
+// A folder's name as a file manager shows it: UTF-8, each byte that is none shown as
+// U+FFFD and the name then marked " (ongeldige codering)".
+QString FolderForDisplay(const std::string& folder);
 
 // The error box with `message`, shown before there are any windows. Needs the
 // QApplication and no application object of the program yet.

@@ -38,26 +38,30 @@ void SetProgramIcon() {
     QApplication::setWindowIcon(PictureIcon(ReadPicture(QStringLiteral(":/icon.bmp"))));
 }
 
-// A save that could keep no backup has succeeded all the same: the box comes once the
-// command that saved is done, and never in an ending that has no one to answer it; the
-// message also goes to standard error at once.
-void TellBackupFailures(qordeclar::TLeague& league) {
-    league.BackupFailed = [](const std::string& message) {
-        std::fprintf(stderr, "velkor: %s.\n", message.c_str());
-        QCoreApplication* qt = QCoreApplication::instance();
-        if (qt == nullptr) {
-            return;
-        }
-        const QString text = QString::fromStdString(message);
-        QMetaObject::invokeMethod(
-            qt,
-            [text] {
-                if (TApplication* application = TApplication::Instance()) {
-                    application->ShowError(text);
-                }
-            },
-            Qt::QueuedConnection);
-    };
+// What the league tells after an open or a save that succeeded all the same (it could
+// keep no backup, it took a league under another name, its folder had moved): the box
+// comes once the command that saved is done, and never in an ending that has no one to
+// answer it; the message also goes to standard error at once.
+void TellAfterwards(const std::string& message) {
+    std::fprintf(stderr, "velkor: %s.\n", message.c_str());
+    QCoreApplication* qt = QCoreApplication::instance();
+    if (qt == nullptr) {
+        return;
+    }
+    const QString text = QString::fromStdString(message);
+    QMetaObject::invokeMethod(
+        qt,
+        [text] {
+            if (TApplication* application = TApplication::Instance()) {
+                application->ShowError(text);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void TellWhatSavesDid(qordeclar::TLeague& league) {
+    league.BackupFailed = TellAfterwards;
+    league.Notice = TellAfterwards;
 }
 
 // Qt's line edit lays out its empty text once in the application's font before it takes
@@ -96,7 +100,7 @@ TStartup StartProgram(qordeclar::TLeague& league) {
         return program;
     }
     program.Application = std::make_unique<TApplication>();
-    TellBackupFailures(league);
+    TellWhatSavesDid(league);
     {
         const TWindowFontWhileMaking windowFont;
         program.Form1 = program.Application->CreateForm<TForm1>(league);

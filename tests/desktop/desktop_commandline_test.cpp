@@ -3,7 +3,8 @@
 // without a display and touch no file, any other argument gives the usage on standard
 // error and status 2 without a league anywhere, --league-folder opens the league in the
 // folder it names (made when missing) and says on standard error and in its error box
-// when it cannot, and Qt's own options reach Qt.
+// when it cannot, and Qt's own options reach Qt. The folder's name goes from the command
+// line to the system as the bytes it is, through velkor-start as well.
 #include "Patience.h"
 #include "desktop_helpers.h"
 
@@ -13,6 +14,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -72,6 +77,8 @@ private slots:
     void opensTheLeagueInTheFolder();
     void refusedFolderIsReported_data();
     void refusedFolderIsReported();
+    void folderOfAnyBytesIsEntered_data();
+    void folderOfAnyBytesIsEntered();
 
 private:
     std::optional<QTemporaryDir> Scratch;
@@ -212,6 +219,54 @@ void DesktopCommandLineTest::refusedFolderIsReported() {
     QVERIFY(velkor.waitForFinished());
     QCOMPARE(everything(Scratch->path()), QStringList({"usb", "velkor"}));
     QVERIFY(!QFileInfo(scratch.filePath("velkor")).isDir());
+}
+
+void DesktopCommandLineTest::folderOfAnyBytesIsEntered_data() {
+    QTest::addColumn<bool>("throughLauncher");
+    QTest::addColumn<QByteArray>("folder"); // under the scratch folder
+    QTest::newRow("velkor, Latin-1") << false << QByteArray("club\xe9");
+    QTest::newRow("velkor-start, Latin-1") << true << QByteArray("club\xe9");
+    QTest::newRow("velkor-start, a stray byte and blanks") << true << QByteArray("de \x80 toren");
+}
+
+// An argument QProcess cannot carry (it encodes QStrings): the shell gives the bytes.
+void DesktopCommandLineTest::folderOfAnyBytesIsEntered() {
+    QFETCH(bool, throughLauncher);
+    QFETCH(QByteArray, folder);
+    const QByteArray scratch = QFile::encodeName(Scratch->path());
+    QString program = Program;
+    if (throughLauncher) {
+        // The launcher starts the velkor beside it.
+        QVERIFY(QDir(Scratch->path()).mkdir("bin"));
+        program = Scratch->path() + "/bin/velkor-start";
+        QVERIFY(QFile::copy(VELKOR_SOURCE_DIR "/resources/desktop/velkor-start", program));
+        QVERIFY(QFile::link(Program, Scratch->path() + "/bin/velkor"));
+    }
+    QByteArray octal;
+    for (const char byte : scratch + "/" + folder)
+        octal += "\\" + QByteArray::number(static_cast<unsigned char>(byte), 8);
+    const QStringList arguments =
+        throughLauncher ? QStringList{} : QStringList{QStringLiteral("--league-folder")};
+    QProcessEnvironment environment = withoutDisplay();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess velkor;
+    velkor.setProcessEnvironment(environment);
+    velkor.setWorkingDirectory(Scratch->path());
+    velkor.setProcessChannelMode(QProcess::ForwardedChannels);
+    velkor.start("/bin/sh", QStringList{"-c", "exec \"$0\" \"$@\" \"$(printf '" +
+                                                  QString::fromLatin1(octal) + "')\""} +
+                                QStringList{program} + arguments);
+    QVERIFY(velkor.waitForStarted());
+    const QByteArray league = scratch + "/" + folder + "/qordata.dat";
+    QTRY_VERIFY_WITH_TIMEOUT(::access(league.constData(), F_OK) == 0, Patience);
+    char cwd[4096] = {};
+    const QByteArray proc = "/proc/" + QByteArray::number(velkor.processId()) + "/cwd";
+    const ssize_t length = ::readlink(proc.constData(), cwd, sizeof cwd - 1);
+    QCOMPARE(QByteArray(cwd, int(std::max<ssize_t>(length, 0))), scratch + "/" + folder);
+    velkor.kill();
+    QVERIFY(velkor.waitForFinished());
+    // QTemporaryDir passes over a name it cannot decode: the shell removes it.
+    QCOMPARE(std::system(("rm -rf -- '" + scratch + "'/*").constData()), 0);
 }
 
 QTEST_GUILESS_MAIN(DesktopCommandLineTest)

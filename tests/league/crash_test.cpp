@@ -30,8 +30,10 @@ constexpr int Kills = 300;
 
 // Saves the two records in turn until killed; tells the parent once it is saving.
 [[noreturn]] void SaveForever(int ready) {
+    // As the program does: a save writes in place only into the file it loaded.
     TLeague league;
-    league.HoldsLeague = true;
+    OpenDataFile(league);
+    LoadRecord(league);
     const TLeagueRecord records[] = {SampleRecord(1), SampleRecord(2)};
     for (unsigned n = 0;; ++n) {
         league.LeagueRecord = records[n % 2];

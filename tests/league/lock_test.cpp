@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One program at a time per league: the lock is held through the run, passes to each new
-// file a save renames into place, and is free again when its holder ends; a program that
-// finds it held reads and writes nothing. The holder is a process of its own.
+// One program at a time per league: the lock on the league folder is held through the run
+// whatever replaces the file, also before the file exists, and is free again when its
+// holder ends; a program that finds it held reads and writes nothing; of two programs
+// started at the same instant exactly one holds it. The holders are processes of their own.
 #include "LeagueFolder.h"
 #include "qordeclar.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -76,8 +78,8 @@ private:
     FILE* Said = nullptr;
 };
 
-bool CurrentFileIsLocked() {
-    const int fd = ::open(DataFileName, O_RDONLY | O_CLOEXEC);
+bool FolderIsLocked() {
+    const int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
     if (fd >= 0) {
         ::close(fd);
@@ -85,46 +87,115 @@ bool CurrentFileIsLocked() {
     return locked;
 }
 
-TEST_F(LockTest, HeldThroughTheRenameAndFreeWhenItsHolderEnds) {
+TEST_F(LockTest, HeldWhateverReplacesTheFileAndFreeWhenItsHolderEnds) {
     WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
     THolder holder;
     ASSERT_EQ(holder.Line(), "holding\n");
-    // The holder's save replaced the file by rename: the lock came along.
+    // The holder's save replaced the file by rename.
     ASSERT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
-    EXPECT_TRUE(CurrentFileIsLocked());
+    EXPECT_TRUE(FolderIsLocked());
 
     TLeague second;
     second.LeagueRecord = SampleRecord(5);
     EXPECT_EQ(LockLeague(second), ELeagueLock::HeldElsewhere);
     EXPECT_EQ(second.DataFile.LockFd, -1);
     EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    // Another program puts a new file in the league's place, or takes it away.
+    WriteBytes("copy.dat", ImageBytes(SampleRecord(6)));
+    ASSERT_EQ(::rename("copy.dat", DataFileName), 0);
+    EXPECT_EQ(LockLeague(second), ELeagueLock::HeldElsewhere);
+    ASSERT_EQ(::unlink(DataFileName), 0);
+    EXPECT_EQ(LockLeague(second), ELeagueLock::HeldElsewhere);
+    EXPECT_FALSE(leaguetest::Exists(DataFileName));
 
     const int status = holder.End();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_FALSE(CurrentFileIsLocked());
+    EXPECT_FALSE(FolderIsLocked());
     TLeague third;
     EXPECT_EQ(LockLeague(third), ELeagueLock::Held);
     EXPECT_GE(third.DataFile.LockFd, 0);
 }
 
-TEST_F(LockTest, ANewLeagueIsLockedByTheSaveThatCreatesIt) {
+TEST_F(LockTest, ANewLeagueIsLockedBeforeItsFileExists) {
     TLeague league;
     EXPECT_EQ(LockLeague(league), ELeagueLock::Held);
-    EXPECT_FALSE(CurrentFileIsLocked()) << "there is no file yet";
+    EXPECT_FALSE(leaguetest::Exists(DataFileName));
+    EXPECT_TRUE(FolderIsLocked());
     OpenDataFile(league); // the first start's save
-    EXPECT_TRUE(CurrentFileIsLocked());
     league.LeagueRecord = SampleRecord(3);
     SaveRecord(league);
-    EXPECT_TRUE(CurrentFileIsLocked());
+    EXPECT_TRUE(FolderIsLocked());
 }
 
-TEST_F(LockTest, ASaveWithoutTheLockLeavesTheFileUnlocked) {
+TEST_F(LockTest, ASaveWithoutTheLockLocksNothing) {
     // Programs that never took the lock (the export, the tests) lock nothing for good.
     TLeague league;
     OpenDataFile(league);
     league.LeagueRecord = SampleRecord(3);
     SaveRecord(league);
-    EXPECT_FALSE(CurrentFileIsLocked());
+    EXPECT_FALSE(FolderIsLocked());
+    const int fd = ::open(DataFileName, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the league file itself stays unlocked";
+    ::close(fd);
+}
+
+// Two programs released at one instant on a folder without a league: each takes the lock
+// and, holding it, makes the league; they report and hold on until the test lets go.
+TEST_F(LockTest, OfTwoStartedAtOnceExactlyOneHoldsTheLeague) {
+    constexpr int Tries = 20;
+    for (int attempt = 0; attempt < Tries; ++attempt) {
+        ASSERT_FALSE(leaguetest::Exists(DataFileName));
+        int go[2], report[2], release[2];
+        ASSERT_EQ(::pipe(go), 0);
+        ASSERT_EQ(::pipe(report), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        pid_t copies[2];
+        for (pid_t& copy : copies) {
+            copy = ::fork();
+            ASSERT_GE(copy, 0);
+            if (copy == 0) {
+                ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+                ::close(go[1]);
+                ::close(release[1]);
+                char byte;
+                (void)!::read(go[0], &byte, 1);
+                TLeague league;
+                char said = 'e';
+                if (LockLeague(league) == ELeagueLock::Held) {
+                    try {
+                        OpenDataFile(league);
+                        said = 'h';
+                    } catch (const EIOError&) {
+                    }
+                } else {
+                    said = 'n';
+                }
+                (void)!::write(report[1], &said, 1);
+                while (::read(release[0], &byte, 1) > 0) {
+                }
+                ::_exit(0);
+            }
+        }
+        ::close(go[0]);
+        ::close(report[1]);
+        ::close(release[0]);
+        ::close(go[1]); // both start now
+        std::string said;
+        char byte;
+        while (said.size() < 2 && ::read(report[0], &byte, 1) == 1) {
+            said += byte;
+        }
+        ::close(release[1]);
+        for (pid_t copy : copies) {
+            ::waitpid(copy, nullptr, 0);
+        }
+        ::close(report[0]);
+        std::sort(said.begin(), said.end());
+        EXPECT_EQ(said, "hn") << "try " << attempt;
+        EXPECT_EQ(ReadBytes(DataFileName), FirstStartImage());
+        ASSERT_EQ(::unlink(DataFileName), 0);
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "LeagueFolder.h"
 #include "qordeclar.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -13,12 +15,15 @@
 #include <fstream>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <map>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -157,7 +162,7 @@ TEST_F(SavePathTest, LinkKeptSinceTheLoadSavesIntoItsFolderByRename) {
     EXPECT_EQ(LinkText(DataFileName), fs::absolute("store/league.dat").string());
 }
 
-TEST_F(SavePathTest, PlainFileReplacedByAnotherProgramIsStillSaved) {
+TEST_F(SavePathTest, PlainFileReplacedByAnotherProgramIsReplacedAfterItsBackup) {
     WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
     TLeague league;
     OpenDataFile(league);
@@ -168,6 +173,12 @@ TEST_F(SavePathTest, PlainFileReplacedByAnotherProgramIsStillSaved) {
     league.LeagueRecord = SampleRecord(2);
     SaveRecord(league);
     EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    // What the other program wrote is kept.
+    std::vector<Bytes> kept;
+    for (const auto& entry : fs::directory_iterator(leaguetest::BackupFolder)) {
+        kept.push_back(ReadBytes(entry.path().string()));
+    }
+    EXPECT_EQ(kept, std::vector<Bytes>{ImageBytes(SampleRecord(4))});
 }
 
 struct DanglingLink {
@@ -209,6 +220,72 @@ INSTANTIATE_TEST_SUITE_P(Links, DanglingLinkTest,
                          [](const ::testing::TestParamInfo<DanglingLink>& info) {
                              return info.param.Name;
                          });
+
+// ---------------------------------------------------------------------------
+// Second names
+
+struct SecondName {
+    const char* Name;
+    mode_t FolderMode;
+    bool BeforeTheLoad; // else made between the load and the save
+    bool Saves;         // else "File access denied" with the reason, nothing written
+    friend void PrintTo(const SecondName& c, std::ostream* out) { *out << c.Name; }
+};
+
+class SecondNameTest : public leaguetest::LeagueFolder,
+                       public ::testing::WithParamInterface<SecondName> {};
+
+TEST_P(SecondNameTest, IsWrittenOnlyInAFolderNobodyElseMayWrite) {
+    const SecondName& c = GetParam();
+    // The league's other name: any file of this user's that another user could name.
+    ASSERT_EQ(::mkdir("private", 0700), 0);
+    const Bytes old = ImageBytes(SampleRecord(1));
+    WriteBytes("private/keys", old);
+    if (c.BeforeTheLoad) {
+        ASSERT_EQ(::link("private/keys", DataFileName), 0);
+    } else {
+        WriteBytes(DataFileName, old);
+    }
+    ASSERT_EQ(::chmod(".", c.FolderMode), 0);
+    TLeague league;
+    std::string message;
+    try {
+        OpenDataFile(league);
+        LoadRecord(league);
+        league.LeagueRecord = SampleRecord(2);
+        if (!c.BeforeTheLoad) {
+            ASSERT_EQ(::link(DataFileName, "private/keys2"), 0);
+        }
+        SaveRecord(league);
+    } catch (const EIOError& e) {
+        EXPECT_EQ(e.Code(), 5);
+        message = e.what();
+    }
+    const std::string keys = c.BeforeTheLoad ? "private/keys" : "private/keys2";
+    if (c.Saves) {
+        EXPECT_EQ(message, "");
+        EXPECT_EQ(ReadBytes(keys), ImageBytes(SampleRecord(2))) << "written in place";
+    } else {
+        EXPECT_EQ(message, "File access denied. qordata.dat heeft nog een tweede naam, en in "
+                           "deze map mogen ook anderen schrijven. Verwijder die tweede naam, of "
+                           "bewaar de competitie in een map waarin alleen u mag schrijven");
+        EXPECT_EQ(ReadBytes(keys), old);
+        EXPECT_EQ(c.BeforeTheLoad, league.LeagueRecord != SampleRecord(2)) << "never loaded";
+        EXPECT_FALSE(Exists(leaguetest::BackupFolder));
+    }
+    EXPECT_TRUE(TempFiles().empty());
+    ASSERT_EQ(::chmod(".", 0700), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, SecondNameTest,
+    ::testing::Values(SecondName{"InGroupFolder", 02770, true, false},
+                      SecondName{"InStickyFolder", 01777, true, false},
+                      SecondName{"InFolderAllMayWrite", 0777, true, false},
+                      SecondName{"MadeAfterTheLoadInGroupFolder", 02770, false, false},
+                      SecondName{"InPrivateFolder", 0700, true, true},
+                      SecondName{"MadeAfterTheLoadInPrivateFolder", 0700, false, true}),
+    [](const ::testing::TestParamInfo<SecondName>& info) { return info.param.Name; });
 
 // ---------------------------------------------------------------------------
 // Devices, pipes and sockets
@@ -413,6 +490,70 @@ INSTANTIATE_TEST_SUITE_P(
         LeftOver{"Link", ".qordata.dat.Ab3dEf7hIj9k.tmp", LeftOver::Link, false},
         LeftOver{"OtherName", ".qordata.dat.notes.tmp", LeftOver::UnlockedFile, false}),
     [](const ::testing::TestParamInfo<LeftOver>& info) { return info.param.Name; });
+
+// A file system that takes no lock: flock fails with ENOLCK on every file, as on a network
+// file system without its lock service. The kernel is made to answer so for this process
+// alone (a seccomp filter); false where it cannot be.
+bool MakeFlockFailWithNoLock() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOLCK & SECCOMP_RET_DATA)),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Sets a file's times `age` seconds into the past (into the future for a negative age).
+void Age(const char* path, long age) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec times[2] = {{now.tv_sec - age, 0}, {now.tv_sec - age, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path, times, 0), 0);
+}
+
+TEST_F(SavePathTest, WithoutLocksOnlyLongUntouchedTemporaryFilesAreLeftovers) {
+    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    const char* old = ".qordata.dat.Ab3dEf7hIj9k.tmp";
+    const char* recent = ".qordata.dat.Zz0000000001.tmp";
+    const char* ahead = ".qordata.dat.Zz0000000002.tmp"; // a file server's clock runs ahead
+    for (const auto& [name, age] : {std::pair{old, 2 * 3600L}, {recent, 60L}, {ahead, -600L}}) {
+        WriteBytes(name, Bytes(100, 1));
+        Age(name, age);
+    }
+    const std::string outcome = leaguetest::RunForked([]() -> std::string {
+        if (!MakeFlockFailWithNoLock()) {
+            return "skip: no seccomp filter here";
+        }
+        const int probe = ::open(".", O_RDONLY | O_CLOEXEC);
+        if (::flock(probe, LOCK_EX | LOCK_NB) == 0 || errno != ENOLCK) {
+            return "skip: flock still locks";
+        }
+        ::close(probe);
+        TLeague league;
+        std::string said = LockLeague(league) == ELeagueLock::Unavailable ? "no lock" : "a lock";
+        try {
+            OpenDataFile(league);
+            LoadRecord(league);
+            league.LeagueRecord = SampleRecord(2);
+            SaveRecord(league);
+            said += ", saved";
+        } catch (const EIOError& e) {
+            said += std::string(", ") + e.what();
+        }
+        return said;
+    });
+    if (outcome.starts_with("skip: ")) {
+        GTEST_SKIP() << outcome.substr(6);
+    }
+    EXPECT_EQ(outcome, "no lock, saved");
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    std::vector<std::string> left = TempFiles();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{recent, ahead}));
+}
 
 TEST_F(SavePathTest, TemporaryNameTakenInAdvanceDoesNotBlockTheSave) {
     if (!RunningAsRoot()) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sstream>
@@ -127,10 +128,15 @@ TEST_P(SharedFolderTest, MembersSaveKeepsWhatTheFileIs) {
     const ino_t inode = InodeOf(league);
 
     const std::string state = c.StateFolderUsable ? Folder + "/state" : "/dev/null/state";
-    const std::string command =
-        "cd club && XDG_STATE_HOME=" + state + " setpriv --reuid=" + std::to_string(Member) +
-        " --regid=" + std::to_string(Member) + " --groups=" + std::to_string(ClubGroup) + " " +
-        LEAGUE_SAVER + " once 2";
+    // The build folder may be one the member cannot enter (a clone in a 0700 folder): the
+    // member runs a copy in the test's folder.
+    const std::string saver = Folder + "/league_saver";
+    fs::copy_file(LEAGUE_SAVER, saver);
+    ASSERT_EQ(::chmod(saver.c_str(), 0755), 0);
+    const std::string command = "cd club && XDG_STATE_HOME=" + state +
+                                " setpriv --reuid=" + std::to_string(Member) +
+                                " --regid=" + std::to_string(Member) +
+                                " --groups=" + std::to_string(ClubGroup) + " " + saver + " once 2";
     const std::string said = Output(command + "; echo status $?");
 
     EXPECT_EQ(WhatTheFileIs(league), before);
@@ -157,6 +163,141 @@ INSTANTIATE_TEST_SUITE_P(
                       SharedCase{"FolderTheMemberMayNotWrite", 0755, Owner, 0666, true, true, true},
                       SharedCase{"NowhereForTheBackup", 0755, Owner, 0666, false, false, true}),
     [](const ::testing::TestParamInfo<SharedCase>& info) { return info.param.Name; });
+
+// ---------------------------------------------------------------------------
+// Links that were there at the start
+
+struct StartLink {
+    const char* Name;
+    mode_t FolderMode;
+    bool PlantedByMember; // else the user's own link to a league elsewhere
+    friend void PrintTo(const StartLink& c, std::ostream* out) { *out << c.Name; }
+};
+
+class StartLinkTest : public leaguetest::LeagueFolder,
+                      public ::testing::WithParamInterface<StartLink> {};
+
+// The user here is root, whose private file a member points the league's name at; a start
+// and an end with nothing typed must neither read nor write nor copy it.
+TEST_P(StartLinkTest, OnlyTheUsersOwnLinkIsFollowed) {
+    const StartLink& c = GetParam();
+    if (!RunningAsRoot() || !Have("setpriv")) {
+        GTEST_SKIP() << "needs root and setpriv: a member plants the link";
+    }
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::mkdir("club", 0755), 0);
+    ASSERT_EQ(::chown("club", 0, ClubGroup), 0);
+    ASSERT_EQ(::chmod("club", c.FolderMode), 0);
+    ASSERT_EQ(::mkdir("secret", 0700), 0);
+    ASSERT_EQ(::mkdir("state", 0700), 0);
+    // Long enough to load as a league.
+    const Bytes secret(6000, 'k');
+    WriteBytes("secret/keys", secret);
+    ASSERT_EQ(::mkdir("store", 0700), 0);
+    const Bytes old = ImageBytes(SampleRecord(1));
+    WriteBytes("store/league.dat", old);
+    const std::string target = Folder + (c.PlantedByMember ? "/secret/keys" : "/store/league.dat");
+    const std::string plant = "ln -s " + target + " club/" + DataFileName;
+    const std::string planter = c.PlantedByMember
+                                    ? "setpriv --reuid=" + std::to_string(Member) +
+                                          " --regid=" + std::to_string(Member) +
+                                          " --groups=" + std::to_string(ClubGroup) + " "
+                                    : "";
+    ASSERT_EQ(std::system((planter + plant).c_str()), 0);
+
+    const std::string said = Output("cd club && XDG_STATE_HOME=" + Folder + "/state " +
+                                    LEAGUE_SAVER + " once 2; echo status $?");
+    EXPECT_EQ(ReadBytes("secret/keys"), secret);
+    EXPECT_TRUE(fs::is_symlink("club/" + std::string(DataFileName)));
+    if (c.PlantedByMember) {
+        EXPECT_EQ(said, "5\nstatus 1\n");
+        EXPECT_FALSE(fs::exists("club/" + std::string(BackupFolder)));
+        EXPECT_FALSE(fs::exists("secret/" + std::string(BackupFolder)));
+        EXPECT_EQ(std::distance(fs::directory_iterator("state"), {}), 0);
+        EXPECT_EQ(std::distance(fs::directory_iterator("secret"), {}), 1);
+    } else {
+        EXPECT_EQ(said, "status 0\n");
+        EXPECT_EQ(ReadBytes("store/league.dat"), ImageBytes(SampleRecord(2)));
+        EXPECT_EQ(BackupsHolding("club/" + std::string(BackupFolder), old) +
+                      BackupsHolding("store/" + std::string(BackupFolder), old),
+                  1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, StartLinkTest,
+                         ::testing::Values(StartLink{"MembersLinkInGroupFolder", 02775, true},
+                                           StartLink{"MembersLinkInStickyFolder", 01777, true},
+                                           StartLink{"OwnLinkInGroupFolder", 02775, false},
+                                           StartLink{"OwnLinkInStickyFolder", 01777, false}),
+                         [](const ::testing::TestParamInfo<StartLink>& info) {
+                             return info.param.Name;
+                         });
+
+// ---------------------------------------------------------------------------
+// A member's in-place save writes into the file it loaded, and into no other
+
+using InPlaceTest = leaguetest::LeagueFolder;
+
+TEST_F(InPlaceTest, MembersSaveWritesIntoNoFileButTheOneItLoaded) {
+    if (!RunningAsRoot()) {
+        GTEST_SKIP() << "needs root: a member saves in a folder the member may not write";
+    }
+    // A folder the member may not write: the member's save writes in place.
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::mkdir("state", 0700), 0);
+    ASSERT_EQ(::chown("state", Member, Member), 0);
+    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    ASSERT_EQ(::chmod(DataFileName, 0666), 0);
+    const std::string state = Folder + "/state";
+    int loaded[2], go[2], report[2];
+    ASSERT_EQ(::pipe(loaded), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t member = ::fork();
+    ASSERT_GE(member, 0);
+    if (member == 0) {
+        std::string said = "cannot drop privileges";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(Member) == 0 && ::setuid(Member) == 0) {
+            ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+            TLeague league;
+            char byte = 'l';
+            try {
+                OpenDataFile(league);
+                LoadRecord(league);
+                league.LeagueRecord = SampleRecord(2);
+                (void)!::write(loaded[1], &byte, 1);
+                (void)!::read(go[0], &byte, 1);
+                SaveRecord(league);
+                said = "saved";
+            } catch (const EIOError& e) {
+                said = std::to_string(e.Code());
+            }
+        }
+        (void)!::write(report[1], said.data(), said.size());
+        ::_exit(0);
+    }
+    ::close(loaded[1]);
+    ::close(report[1]);
+    char byte;
+    ASSERT_EQ(::read(loaded[0], &byte, 1), 1);
+    // Another program puts a file of one name in the league's place, by rename.
+    const Bytes other = ImageBytes(SampleRecord(7));
+    WriteBytes("other.dat", other);
+    ASSERT_EQ(::chmod("other.dat", 0666), 0);
+    ASSERT_EQ(::rename("other.dat", DataFileName), 0);
+    ASSERT_EQ(::write(go[1], &byte, 1), 1);
+    std::string said;
+    char buffer[64];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::waitpid(member, nullptr, 0);
+    for (int fd : {loaded[0], go[0], go[1], report[0]}) {
+        ::close(fd);
+    }
+    EXPECT_EQ(said, "5");
+    EXPECT_EQ(ReadBytes(DataFileName), other);
+}
 
 using OwnersSaveTest = leaguetest::LeagueFolder;
 

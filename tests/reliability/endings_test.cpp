@@ -115,6 +115,7 @@ private slots:
     void removedFolderDoesNotTrap_data();
     void removedFolderDoesNotTrap();
     void lostDisplaySavesTyping();
+    void lostDisplayWithFailedSaveReports();
     void sessionEndSaves();
     void sessionEndWithFailedSave_data();
     void sessionEndWithFailedSave();
@@ -252,12 +253,31 @@ void EndingsTest::lostDisplaySavesTyping() {
     QCOMPARE(velkor.WaitFor("typed"), QStringLiteral("typed"));
     server.Process.kill();
     QVERIFY(server.Process.waitForFinished(Patience));
-    // Qt ends the program itself when its display goes: exit status 1.
-    QVERIFY(velkor.EndsWith(1));
+    // Qt ends the program itself when its display goes; the status says the league was
+    // saved, as after a signal.
+    QVERIFY(velkor.EndsWith(0));
     QCOMPARE(velkor.NotSavedLines(), QStringList());
     QVERIFY(HoldsTyping(folder.Bytes()));
     // Beside the league, the backup of what the save replaced.
     QCOMPARE(FolderEntries(folder.Path()), (QStringList{"qordata-backups", "qordata.dat"}));
+}
+
+void EndingsTest::lostDisplayWithFailedSaveReports() {
+    TXServer server;
+    SKIP_WITHOUT_X_SERVER(server);
+    TLeagueFolder folder;
+    const QByteArray before = folder.Bytes();
+    TTypistProcess velkor(folder.Path(), 4096, server.Environment());
+    QCOMPARE(velkor.WaitFor("typed"), QStringLiteral("typed"));
+    server.Process.kill();
+    QVERIFY(server.Process.waitForFinished(Patience));
+    QVERIFY(velkor.EndsWith(1));
+    const QStringList errors = velkor.NotSavedLines();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(NotSaved) &&
+                 RefusedWrite.match(errors[0].mid(NotSaved.size())).hasMatch(),
+             qPrintable(errors[0]));
+    QCOMPARE(folder.Bytes(), before);
 }
 
 // A velkor under the test's X server and session manager, typed into.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One velkor per league: a second velkor started on a league that a running one holds
 // says so in the error box and ends without reading or writing the file; the first goes
-// on and saves its typing; once it has ended, the league opens again. Real processes:
+// on and saves its typing; once it has ended, the league opens again. Of two started
+// together on a folder that has no league yet, exactly one makes and holds it. Real processes:
 // velkor_typist, velkor's own start-up with a user that types and answers boxes.
 #include "TypistProcess.h"
 #include "WorkFolder.h"
@@ -19,6 +20,7 @@ class OneCopyTest : public QObject {
 
 private slots:
     void secondVelkorOnAHeldLeagueEndsUntouched();
+    void twoStartedTogetherOnANewFolder();
 };
 
 void OneCopyTest::secondVelkorOnAHeldLeagueEndsUntouched() {
@@ -53,6 +55,21 @@ void OneCopyTest::secondVelkorOnAHeldLeagueEndsUntouched() {
     // The lock went with the first: a new velkor opens the league.
     TTypistProcess next(folder.Path());
     QCOMPARE(next.WaitFor(QStringLiteral("typed")), QStringLiteral("typed"));
+}
+
+void OneCopyTest::twoStartedTogetherOnANewFolder() {
+    WorkFolder folder;
+    QVERIFY(folder.Valid());
+    TTypistProcess first(folder.Path());
+    TTypistProcess second(folder.Path());
+    // Each says first what it found: the league to type into, or the box.
+    QStringList said{first.WaitFor(QString()), second.WaitFor(QString())};
+    said.sort();
+    QCOMPARE(said, (QStringList{QStringLiteral("box critical Deze competitie is al geopend in een "
+                                               "ander venster.|OK||"),
+                                QStringLiteral("typed")}));
+    QCOMPARE(ReadFileBytes(DataFileName), FirstStartImageBytes());
+    QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("qordata.dat")});
 }
 
 QTEST_GUILESS_MAIN(OneCopyTest)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the command line: which request an argument list makes, what goes on to Qt,
-// the program options' arguments and what a misuse says; and the usage's lines.
+// the program options' arguments, kept as the bytes they are, and what a misuse says; and
+// the usage's lines.
 #include "commandline.h"
 
 #include <QStringList>
@@ -51,6 +52,8 @@ private slots:
     void reads();
     void qtArgumentsEndInANullPointer();
     void lastOfARepeatedOptionCounts();
+    void argumentKeepsItsBytes_data();
+    void argumentKeepsItsBytes();
     void usageHasALinePerOption();
 };
 
@@ -119,6 +122,35 @@ void CommandLineTest::reads_data() {
                                  << "unknown option -";
     QTest::newRow("an empty argument")
         << L{""} << TRequest::Misuse << L{} << "-" << false << "unexpected argument";
+}
+
+void CommandLineTest::argumentKeepsItsBytes_data() {
+    QTest::addColumn<QByteArrayList>("arguments");
+    QTest::addColumn<QByteArray>("folder");
+    QTest::newRow("Latin-1, apart")
+        << QByteArrayList{"--folder", "club\xe9"} << QByteArray("club\xe9");
+    QTest::newRow("stray bytes, joined")
+        << QByteArrayList{"--folder=\xff\x80/\xc3"} << QByteArray("\xff\x80/\xc3");
+}
+
+// No decoding on the way: a name that is no UTF-8 still names its folder.
+void CommandLineTest::argumentKeepsItsBytes() {
+    QFETCH(QByteArrayList, arguments);
+    QFETCH(QByteArray, folder);
+    std::vector<std::string> storage{"program"};
+    for (const QByteArray& argument : arguments) {
+        storage.push_back(argument.toStdString());
+    }
+    std::vector<char*> argv;
+    for (std::string& argument : storage) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const TCommandLine line = ReadCommandLine(int(storage.size()), argv.data(), Options);
+    QCOMPARE(line.Request, TRequest::Run);
+    const std::string* given = line.Value("--folder");
+    QVERIFY(given != nullptr);
+    QCOMPARE(QByteArray::fromStdString(*given), folder);
 }
 
 void CommandLineTest::reads() {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The league folder of --league-folder: made with its missing parents and entered, or,
 // when that cannot be, a message naming the folder and the system's reason, shown in
-// the standard error box before any window exists.
+// the standard error box before any window exists. The folder's name is bytes, entered as
+// given whatever their encoding, and shown as a file manager shows them.
 #include "leaguefolder.h"
 #include "programfixture.h"
 
@@ -11,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 class LeagueFolderTest : public QObject {
@@ -22,6 +27,10 @@ private slots:
     void entersFolder();
     void refusesFolder_data();
     void refusesFolder();
+    void entersFolderOfAnyBytes_data();
+    void entersFolderOfAnyBytes();
+    void showsFolderAsAFileManager_data();
+    void showsFolderAsAFileManager();
     void startErrorIsTheErrorBox();
 
 private:
@@ -37,6 +46,9 @@ void LeagueFolderTest::init() {
 
 void LeagueFolderTest::cleanup() {
     QVERIFY(QDir::setCurrent(Start));
+    // QTemporaryDir passes over a name it cannot decode: the shell removes it.
+    const QByteArray scratch = QFile::encodeName(Scratch->path());
+    QCOMPARE(std::system(("rm -rf -- '" + scratch + "'/*").constData()), 0);
     Scratch.reset();
 }
 
@@ -61,7 +73,7 @@ void LeagueFolderTest::entersFolder() {
     if (!prepared.isEmpty())
         QVERIFY(QDir(Scratch->path()).mkpath(prepared));
     const QString path = Scratch->filePath(folder);
-    QCOMPARE(EnterLeagueFolder(path), QString());
+    QCOMPARE(EnterLeagueFolder(QFile::encodeName(path).toStdString()), QString());
     QVERIFY(QFileInfo(path).isDir());
     QCOMPARE(QDir::current().canonicalPath(), QFileInfo(path).canonicalFilePath());
 }
@@ -90,11 +102,68 @@ void LeagueFolderTest::refusesFolder() {
     QVERIFY(QFile::link("/media/niet-aangesloten/velkor", scratch.filePath("usb")));
 
     const QString path = scratch.filePath(folder);
-    QCOMPARE(EnterLeagueFolder(path), QString(message).replace("FOLDER", path));
+    QCOMPARE(EnterLeagueFolder(QFile::encodeName(path).toStdString()),
+             QString(message).replace("FOLDER", path));
     QCOMPARE(QDir::currentPath(), Start);
     QVERIFY(!QFileInfo::exists("/media/niet-aangesloten"));
     QCOMPARE(scratch.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
              QStringList({"usb", "velkor"}));
+}
+
+void LeagueFolderTest::entersFolderOfAnyBytes_data() {
+    QTest::addColumn<QByteArray>("folder"); // relative to the scratch folder
+    QTest::newRow("Latin-1 from an old disk") << QByteArray("club\xe9");
+    QTest::newRow("a byte that starts no character") << QByteArray("seizoen \x80 2027");
+    QTest::newRow("UTF-8 and Latin-1 mixed") << QByteArray("caf\xc3\xa9/caf\xe9");
+}
+
+// Reaches the folder of exactly these bytes: no other folder is made beside it.
+void LeagueFolderTest::entersFolderOfAnyBytes() {
+    QFETCH(QByteArray, folder);
+    const QByteArray scratch = QFile::encodeName(Scratch->path());
+    const std::string path = (scratch + "/" + folder).toStdString();
+    QCOMPARE(EnterLeagueFolder(path), QString());
+    char here[4096] = {};
+    QVERIFY(getcwd(here, sizeof here) != nullptr);
+    QCOMPARE(QByteArray(here), QByteArray::fromStdString(path));
+    QVERIFY(QDir::setCurrent(Start));
+    // Qt lists no name it cannot decode: the folder's own listing, as bytes.
+    QStringList made;
+    DIR* listing = opendir(scratch.constData());
+    QVERIFY(listing != nullptr);
+    while (const dirent* entry = readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+            made << QString::fromLatin1(entry->d_name);
+    }
+    closedir(listing);
+    QCOMPARE(made, QStringList{QString::fromLatin1(folder.split('/').first())});
+}
+
+void LeagueFolderTest::showsFolderAsAFileManager_data() {
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("UTF-8") << QByteArray("/home/an/caf\xc3\xa9") << QString("/home/an/caf\u00e9");
+    QTest::newRow("Latin-1") << QByteArray("/home/an/caf\xe9")
+                             << QString("/home/an/caf\ufffd (ongeldige codering)");
+    QTest::newRow("two bad bytes")
+        << QByteArray("\xff/\xfe") << QString("\ufffd/\ufffd (ongeldige codering)");
+}
+
+void LeagueFolderTest::showsFolderAsAFileManager() {
+    QFETCH(QByteArray, folder);
+    QFETCH(QString, shown);
+    QCOMPARE(FolderForDisplay(folder.toStdString()), shown);
+    // And in the message for a folder that cannot be entered: a file of that name.
+    const QByteArray name = folder.mid(folder.lastIndexOf('/') + 1);
+    const std::string file = (QFile::encodeName(Scratch->path()) + "/" + name).toStdString();
+    const int fd = ::open(file.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    const QString message = EnterLeagueFolder(file);
+    QCOMPARE(message, QStringLiteral("De competitiemap \"%1\" kan niet worden geopend: Not a "
+                                     "directory")
+                          .arg(FolderForDisplay(file)));
+    QVERIFY(message.contains(shown.section('/', -1)));
 }
 
 void LeagueFolderTest::startErrorIsTheErrorBox() {

@@ -106,7 +106,7 @@ TEST_P(WatchTest, FollowsVelkorsSavesUntilSignalled) {
         {"--html", "stand.html", "--json", "stand.json", "--after", "cp stand.json na.json"},
         Path("watch.err"));
     const auto nameIs = [&](const std::string& file, const std::string& name) {
-        return [=] { return FirstName(ReadFile(Path(file))) == name; };
+        return [this, file, name] { return FirstName(ReadFile(Path(file))) == name; };
     };
     ASSERT_TRUE(WaitFor(nameIs("na.json", "Anna"))) << "written at once at the start";
     EXPECT_EQ(ReadPage(ReadFile(Path("stand.html"))).Error, "");
@@ -117,7 +117,9 @@ TEST_P(WatchTest, FollowsVelkorsSavesUntilSignalled) {
     ASSERT_TRUE(WaitFor(nameIs("na.json", "Bert")));
     EXPECT_EQ(FirstName(ReadFile(Path("stand.json"))), "Bert");
 
-    // A second name of the file makes velkor write in place.
+    // A second name of the file makes velkor write in place, in a folder that only the user
+    // may write (elsewhere such a file is one another user may have placed, and refused).
+    std::filesystem::permissions(Folder, std::filesystem::perms::owner_all);
     std::filesystem::create_hard_link(Path("qordata.dat"), Path("tweede-naam.dat"));
     SetName(league.LeagueRecord, 1, "Chloë");
     qordeclar::SaveRecord(league);

@@ -4,6 +4,7 @@
 
 #include "application.h"
 
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -55,7 +56,6 @@ bool TSingleInstance::Ask(const QString& path, const QByteArray& request) {
 
 TSingleInstance::TSingleInstance(QObject* parent)
     : QObject(parent), Server_(new QLocalServer(this)) {
-    Server_->setSocketOptions(QLocalServer::UserAccessOption);
     connect(Server_, &QLocalServer::newConnection, this, &TSingleInstance::TakeConnection);
 }
 
@@ -63,13 +63,16 @@ bool TSingleInstance::Listen(const QString& path, bool replaceStale) {
     if (path.isEmpty()) {
         return false;
     }
-    if (Server_->listen(path)) {
-        return true;
+    // Asked first, since Qt's listen may put its socket in place of one that is in use.
+    struct stat entry {};
+    if (::lstat(QFile::encodeName(path).constData(), &entry) == 0) {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(AnswerWait) || !replaceStale) {
+            return false;
+        }
+        QLocalServer::removeServer(path);
     }
-    if (!replaceStale || Server_->serverError() != QAbstractSocket::AddressInUseError) {
-        return false;
-    }
-    QLocalServer::removeServer(path);
     return Server_->listen(path);
 }
 

@@ -28,9 +28,10 @@ public:
 
     explicit TSingleInstance(QObject* parent = nullptr);
 
-    // Listens at `path`. With `replaceStale` a channel left behind by a copy that has
-    // ended (the caller knows, since it holds the document's lock) is replaced; without
-    // it a channel in use is left to its owner. False when nothing listens.
+    // Listens at `path`. A channel where another copy listens is left to it; one left
+    // behind by a copy that has ended is replaced with `replaceStale` only (the caller
+    // knows it has ended, since it holds the document's lock). False when this one does
+    // not listen.
     bool Listen(const QString& path, bool replaceStale);
 
     // Runs through Dispatch for each request taken, after its sender was answered.

@@ -60,7 +60,7 @@ QTreeWidget* MakeList(QWidget* parent, const QString& name, const QStringList& h
 TForm4::TForm4(TLeague& league, QWidget* parent) : TForm(parent), League(league) {
     SetCaption(QStringLiteral("Eerdere versies"));
     SetColor(clSilver);
-    SetDesignSize(768, 440);
+    SetDesignSize(868, 440);
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
 
     Label1 = new TLabel(this);
@@ -69,26 +69,27 @@ TForm4::TForm4(TLeague& league, QWidget* parent) : TForm(parent), League(league)
     ListView1 = MakeList(this, QStringLiteral("Eerdere versies"),
                          {QStringLiteral("Datum en tijd"), QStringLiteral("Soort"),
                           QStringLiteral("Verschil met nu")},
-                         {8, 24, 500, 340});
+                         {8, 24, 590, 340});
     ListView1->setColumnWidth(0, 120);
-    ListView1->setColumnWidth(1, 150);
+    ListView1->setColumnWidth(1, 140);
     connect(ListView1, &QTreeWidget::currentItemChanged, this,
             [this] { Dispatch([this] { ListView1Change(); }); });
 
     Label2 = new TLabel(this);
     Label2->SetCaption(QStringLiteral("Ranglijst van deze versie"));
-    Label2->SetPosition(516, 8);
+    Label2->SetPosition(606, 8);
     ListView2 = MakeList(this, QStringLiteral("Ranglijst van deze versie"),
                          {QStringLiteral("Nr"), QStringLiteral("Naam"), QStringLiteral("Ptn"),
                           QStringLiteral("Gemiddeld")},
-                         {516, 24, 244, 340});
-    ListView2->setColumnWidth(0, 28);
-    ListView2->setColumnWidth(1, 120);
-    ListView2->setColumnWidth(2, 32);
+                         {606, 24, 246, 340});
+    ListView2->setColumnWidth(0, 26);
+    ListView2->setColumnWidth(1, 118);
+    ListView2->setColumnWidth(2, 40);
+    ListView2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    BitBtn1 = new TBitBtn(this, {588, 376, 90, 25}, QStringLiteral("Terugzetten"),
+    BitBtn1 = new TBitBtn(this, {680, 376, 90, 25}, QStringLiteral("Terugzetten"),
                           QStringLiteral(":/floppy.bmp"), [this] { BitBtn1Click(); });
-    BitBtn2 = new TBitBtn(this, {684, 376, 76, 25}, QStringLiteral("Sluiten"),
+    BitBtn2 = new TBitBtn(this, {776, 376, 76, 25}, QStringLiteral("Sluiten"),
                           QStringLiteral(":/door.bmp"), [this] { BitBtn2Click(); });
 
     setTabOrder(ListView1, ListView2);
@@ -109,6 +110,8 @@ void TForm4::ShowVersions(const std::string& chosen) {
                 : QStringLiteral("onleesbaar: ") + QString::fromStdString(version.Problem);
         auto* item =
             new QTreeWidgetItem(ListView1, {WhenText(version), KindText(version), difference});
+        // The whole text also where the column is too narrow for it.
+        item->setToolTip(2, difference);
         if (current == nullptr || version.Name == chosen) {
             current = item;
         }

@@ -62,6 +62,7 @@ TForm4::TForm4(TLeague& league, QWidget* parent) : TForm(parent), League(league)
     SetColor(clSilver);
     SetDesignSize(868, 440);
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
+    OnActivate = [this] { FormActivate(); };
 
     Label1 = new TLabel(this);
     Label1->SetCaption(QStringLiteral("Bewaarde versies, de nieuwste bovenaan"));
@@ -104,10 +105,7 @@ void TForm4::ShowVersions(const std::string& chosen) {
     ListView1->clear();
     QTreeWidgetItem* current = nullptr;
     for (const TVersion& version : Versions) {
-        const QString difference =
-            version.Readable
-                ? ToScreen(versions::DifferenceText(version.LeagueRecord, League.LeagueRecord))
-                : QStringLiteral("onleesbaar: ") + QString::fromStdString(version.Problem);
+        const QString difference = DifferenceText(version);
         auto* item =
             new QTreeWidgetItem(ListView1, {WhenText(version), KindText(version), difference});
         // The whole text also where the column is too narrow for it.
@@ -118,6 +116,22 @@ void TForm4::ShowVersions(const std::string& chosen) {
     }
     ListView1->setCurrentItem(current);
     ListView1Change();
+}
+
+QString TForm4::DifferenceText(const TVersion& version) const {
+    return version.Readable
+               ? ToScreen(versions::DifferenceText(version.LeagueRecord, League.LeagueRecord))
+               : QStringLiteral("onleesbaar: ") + QString::fromStdString(version.Problem);
+}
+
+void TForm4::FormActivate() {
+    for (std::size_t row = 0; row < Versions.size(); ++row) {
+        if (QTreeWidgetItem* item = ListView1->topLevelItem(int(row))) {
+            const QString difference = DifferenceText(Versions[row]);
+            item->setText(2, difference);
+            item->setToolTip(2, difference);
+        }
+    }
 }
 
 const TVersion* TForm4::Chosen() const {

@@ -32,6 +32,9 @@ public:
     // memory; the version of the file `chosen` stays chosen, else the newest is.
     void ShowVersions(const std::string& chosen = {});
 
+    // Back in the window: what each version differs in from the league now, which the
+    // main window may have changed meanwhile.
+    void FormActivate();
     void ListView1Change();
     void BitBtn1Click();
     void BitBtn2Click();
@@ -41,6 +44,7 @@ public:
 
 private:
     const qordeclar::versions::TVersion* Chosen() const;
+    QString DifferenceText(const qordeclar::versions::TVersion& version) const;
 
     qordeclar::TLeague& League;
     std::vector<qordeclar::versions::TVersion> Versions;

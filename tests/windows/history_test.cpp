@@ -103,6 +103,7 @@ private slots:
     void restoreAsksAndNeeChangesNothing();
     void restorePutsTheVersionBackAndKeepsTheTyping();
     void aVersionThatIsNoLeagueCannotBeRestored();
+    void whatDiffersFollowsTheMainWindow();
     void sluitenClosesAndTheMainWindowComesBack();
     void aStartWithTheHistoryShowsItInFront();
 
@@ -298,6 +299,26 @@ void HistoryTest::aVersionThatIsNoLeagueCannotBeRestored() {
     TProgram::Click(form->BitBtn1);
     QCOMPARE(boxes.Seen.size(), 0);
     QCOMPARE(program.FileBytes(), Now());
+}
+
+void HistoryTest::whatDiffersFollowsTheMainWindow() {
+    TProgram program(Now());
+    Prepare(program);
+    QVERIFY(program.Start());
+    TForm4* form = Open(program);
+    QVERIFY(form);
+    QCOMPARE(Row(form->ListView1, 1).at(2), QStringLiteral("gelijk aan nu"));
+    // Back to the main window, a name typed there, and back to the versions.
+    program.Form1->activateWindow();
+    QVERIFY(TProgram::WaitActive(program.Form1));
+    TProgram::Click(program.Form1->Edit1);
+    TProgram::Key(Qt::Key_End);
+    TProgram::Type(QStringLiteral("x"));
+    form->activateWindow();
+    QVERIFY(TProgram::WaitActive(form));
+    QCOMPARE(Row(form->ListView1, 1).at(2), QStringLiteral("naam van speler 1 anders"));
+    QCOMPARE(form->ListView1->topLevelItem(1)->toolTip(2),
+             QStringLiteral("naam van speler 1 anders"));
 }
 
 void HistoryTest::sluitenClosesAndTheMainWindowComesBack() {

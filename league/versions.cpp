@@ -212,14 +212,6 @@ std::pair<std::int64_t, std::int32_t> SaveTime(const TVersion& version) {
 
 } // namespace
 
-bool IsVersionName(const std::string& name, EVersionKind* kind) {
-    const auto parsed = Parse(name);
-    if (parsed && kind != nullptr) {
-        *kind = parsed->Kind;
-    }
-    return parsed.has_value();
-}
-
 std::vector<TVersion> ListVersions() {
     TRun runs[4];
     struct stat besideStatus {};

@@ -32,14 +32,11 @@ struct TVersion {
     TLeagueRecord LeagueRecord;
 };
 
-// Whether a name is one of a kept version, and of which kind:
-// qordata-YYYYMMDD-HHMMSS.dat, qordata-YYYYMMDD-HHMMSS-N.dat (N from 2), and
-// qordata-NNNNNNNN-YYYYMMDD-HHMMSS.dat with its save sequence; seizoen-tot-YYYYMMDD.dat
-// and seizoen-tot-YYYYMMDD-N.dat.
-bool IsVersionName(const std::string& name, EVersionKind* kind = nullptr);
-
-// Every kept version of the league in the working folder, newest first: each folder's
-// backups in their save order (the sequence first; the names without one before all that
+// Every kept version of the league in the working folder, newest first. The names:
+// qordata-NNNNNNNN-YYYYMMDD-HHMMSS.dat with the save's sequence number, and from before
+// there was one qordata-YYYYMMDD-HHMMSS.dat and qordata-YYYYMMDD-HHMMSS-N.dat (N from 2);
+// seasons seizoen-tot-YYYYMMDD.dat and seizoen-tot-YYYYMMDD-N.dat. Each folder's backups
+// come in their save order (the sequence first; the names without one before all that
 // have one, by their time and suffix), merged with the seasons and the other folder's
 // versions by the time of their save.
 std::vector<TVersion> ListVersions();

@@ -161,7 +161,7 @@ void HistoryTest::ctrlHOpensItWhereverTheFocusIs() {
     QVERIFY(program.Start());
     TForm1* form1 = program.Form1;
     if (where == "cell editor") {
-        TProgram::ClickCell(form1->StringGrid1, 1, 2);
+        TProgram::ClickCell(form1->StringGrid1, 4, 2);
         TProgram::Key(Qt::Key_F2);
     } else if (where == "name field") {
         TProgram::Click(form1->Edit1);
@@ -178,6 +178,8 @@ void HistoryTest::ctrlHOpensItWhereverTheFocusIs() {
     // The key went to the window alone: no letter typed, nothing deleted, nothing saved.
     QCOMPARE(form1->Edit1->Text(), QStringLiteral("Anna"));
     QCOMPARE(form1->Edit2->Text(), QStringLiteral("1"));
+    QCOMPARE(form1->StringGrid1->Cell(4, 2), QStringLiteral("0"));
+    QCOMPARE(program.League.LeagueRecord.Result(2, 1, 4), Lost);
     QCOMPARE(program.FileBytes(), before);
 }
 

@@ -15,6 +15,7 @@ namespace {
 
 const TProgramOption Options[] = {
     {"--league-folder", "FOLDER", "keep the league in FOLDER, which is made when missing"},
+    {"--history", nullptr, "open the window \"Eerdere versies\" in front of the main window"},
 };
 
 } // namespace
@@ -51,9 +52,11 @@ int main(int argc, char** argv) {
     }
 
     qordeclar::TLeague league;
-    TStartup program = StartProgram(league);
+    TStartup program =
+        StartProgram(league, line.Value("--history") ? EFirstWindow::History : EFirstWindow::Main);
     if (program.HeldElsewhere) {
-        return 1;
+        // A copy that came forward in its place has done what this start was for.
+        return program.BroughtForward ? 0 : 1;
     }
     return program.Application->Run();
 }

@@ -5,6 +5,7 @@
 
 #include "qorunit2.h"
 #include "qorunit3.h"
+#include "qorunit4.h"
 #include "screentext.h"
 
 #include "abort.h"
@@ -19,6 +20,8 @@
 
 #include "qordeclar.h"
 #include "runend.h"
+
+#include <QShortcut>
 
 #include <exception>
 #include <string>
@@ -116,6 +119,10 @@ TForm1::TForm1(TLeague& league, QWidget* parent) : TForm(parent), League(league)
     }
     StringGrid1->setFocus();
     AllowEntry(false);
+
+    // No key of the window's own: the grid, the fields and the buttons take none with Ctrl.
+    auto* history = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    connect(history, &QShortcut::activated, this, [this] { Dispatch([this] { ShowHistory(); }); });
 }
 
 void TForm1::SetReportWindows(TForm2& matrix, TForm3& ranking) {
@@ -261,6 +268,15 @@ void TForm1::BitBtn5Click() {
     RequireLeague();
     SaveRecord(League);
     Form2->Show();
+}
+
+void TForm1::ShowHistory() {
+    if (Form4 == nullptr) {
+        Form4 = Application().CreateForm<TForm4>(League);
+        Form4->OnRestored = [this] { FormActivate(); };
+    }
+    Form4->ShowVersions();
+    Form4->Show();
 }
 
 void TForm1::BitBtn6Click() {

@@ -23,6 +23,7 @@ class TBitBtn;
 class TEdit;
 class TForm2;
 class TForm3;
+class TForm4;
 class TLabel;
 class TStringGrid;
 class TUpDown;
@@ -59,6 +60,9 @@ public:
     void BitBtn5Click();
     void BitBtn6Click();
 
+    // The window "Eerdere versies" (Ctrl+H, or velkor --history), made at its first use.
+    void ShowHistory();
+
 private:
     // The save of the two endings, closing and "Bewaar + stop": a save that fails shows
     // its error box and asks whether to end without saving; "Nee" ends the handler.
@@ -73,4 +77,5 @@ private:
     std::exception_ptr NoLeagueReason;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
+    TForm4* Form4 = nullptr;
 };

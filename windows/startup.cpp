@@ -10,6 +10,7 @@
 #include "qorunit2.h"
 #include "qorunit3.h"
 #include "qttranslation.h"
+#include "singleinstance.h"
 
 #include <QApplication>
 #include <QFont>
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 // The pictures live in a static library, where nothing would pull them in unasked.
 // Once per process: the tests start the program many times in one. Outside the
@@ -83,9 +85,23 @@ private:
     const QFont Desktop_;
 };
 
+// The channel of the league in the working folder, named by the folder's device and inode:
+// the same for every path that leads to the folder.
+QString LeagueChannel() {
+    struct stat folder {};
+    if (::stat(".", &folder) != 0) {
+        return {};
+    }
+    return TSingleInstance::ChannelPath(
+        QStringLiteral("velkor-%1-%2").arg(quint64(folder.st_dev)).arg(quint64(folder.st_ino)));
+}
+
+const QByteArray RaiseRequest = "raise";
+const QByteArray HistoryRequest = "history";
+
 } // namespace
 
-TStartup StartProgram(qordeclar::TLeague& league) {
+TStartup StartProgram(qordeclar::TLeague& league, EFirstWindow first) {
     LoadPictures();
     SetProgramIcon();
 
@@ -93,10 +109,17 @@ TStartup StartProgram(qordeclar::TLeague& league) {
     // Every other text of the program is Dutch.
     program.QtTexts = InstallQtTranslation(QStringLiteral("nl"));
     // One velkor at a time per league: a second one says so and ends before it reads or
-    // writes the file, so that neither undoes the other's typing.
-    if (qordeclar::LockLeague(league) == qordeclar::ELeagueLock::HeldElsewhere) {
-        ShowStartError(QString::fromUtf8(qordeclar::LeagueHeldElsewhereMessage));
+    // writes the file, so that neither undoes the other's typing. The one that holds it
+    // comes forward instead where it can be asked: the menu entry clicked twice.
+    const qordeclar::ELeagueLock lock = qordeclar::LockLeague(league);
+    const QString channel = LeagueChannel();
+    if (lock == qordeclar::ELeagueLock::HeldElsewhere) {
         program.HeldElsewhere = true;
+        program.BroughtForward = TSingleInstance::Ask(
+            channel, first == EFirstWindow::History ? HistoryRequest : RaiseRequest);
+        if (!program.BroughtForward) {
+            ShowStartError(QString::fromUtf8(qordeclar::LeagueHeldElsewhereMessage));
+        }
         return program;
     }
     program.Application = std::make_unique<TApplication>();
@@ -109,5 +132,18 @@ TStartup StartProgram(qordeclar::TLeague& league) {
     }
     program.Form1->SetReportWindows(*program.Form2, *program.Form3);
     program.Endings = std::make_unique<TEndings>(league);
+    TForm1* form1 = program.Form1;
+    if (first == EFirstWindow::History) {
+        program.Application->AfterFirstFrame(form1, [form1] { form1->ShowHistory(); });
+    }
+    program.Channel = std::make_unique<TSingleInstance>();
+    program.Channel->OnRequest = [form1](const QByteArray& request) {
+        form1->Show();
+        if (request == HistoryRequest) {
+            form1->ShowHistory();
+        }
+    };
+    // Without a lock another copy may be running on the league: its channel stays its own.
+    program.Channel->Listen(channel, lock == qordeclar::ELeagueLock::Held);
     return program;
 }

@@ -12,6 +12,7 @@
 
 #include "application.h"
 #include "endings.h"
+#include "singleinstance.h"
 
 #include <QTranslator>
 
@@ -36,10 +37,19 @@ struct TStartup {
     TForm1* Form1 = nullptr;
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
-    // Another velkor holds this league: the user was told, and the program ends without
-    // windows (Application is null).
+    // Where a later start on this league asks this one to come forward; gone before the
+    // windows it brings forward.
+    std::unique_ptr<TSingleInstance> Channel;
+    // Another velkor holds this league: the program ends without windows (Application is
+    // null). BroughtForward when that one, on this machine and of this user, took the
+    // request and came forward; otherwise the user was told in the error box.
     bool HeldElsewhere = false;
+    bool BroughtForward = false;
 };
+
+// The window in front when the program has started: the main window, or "Eerdere versies"
+// above it (velkor --history).
+enum class EFirstWindow { Main, History };
 
 // Needs the QApplication. Loads the pictures, sets the program icon, puts Qt's own texts
 // into Dutch whatever the desktop's language (English when the translation is missing), makes the
@@ -47,5 +57,7 @@ struct TStartup {
 // the hidden report windows Form2 and Form3, which Form1 is given. Nothing is shown yet:
 // Application->Run() shows the main window and runs the loop. Before any of that, takes
 // the league's lock: where another velkor holds the league, shows the error box that
-// says so and returns with HeldElsewhere set and nothing else made.
-TStartup StartProgram(qordeclar::TLeague& league);
+// says so and returns with HeldElsewhere set and nothing else made; unless that velkor
+// runs on this machine for this user, which is then asked to come forward (and to show
+// `first`) and the program ends with BroughtForward set and no box.
+TStartup StartProgram(qordeclar::TLeague& league, EFirstWindow first = EFirstWindow::Main);

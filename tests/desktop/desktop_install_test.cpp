@@ -55,6 +55,7 @@ private slots:
     void launcherStartsVelkorInTheLeagueFolder();
     void launcherRefusesWhatIsNoFolder_data();
     void launcherRefusesWhatIsNoFolder();
+    void historyActionStartsVelkorWithItsHistory();
 
 private:
     QTemporaryDir destdir;
@@ -236,11 +237,11 @@ void DesktopInstallTest::launcherRefusesWhatIsNoFolder_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("output");
     QTest::newRow("help") << QStringList{"--help"} << 0
-                          << QByteArray("usage: velkor-start [FOLDER]\n");
+                          << QByteArray("usage: velkor-start [--history] [FOLDER]\n");
     QTest::newRow("an option") << QStringList{"--league-folder"} << 2
-                               << QByteArray("usage: velkor-start [FOLDER]\n");
+                               << QByteArray("usage: velkor-start [--history] [FOLDER]\n");
     QTest::newRow("two folders") << QStringList{"a", "b"} << 2
-                                 << QByteArray("usage: velkor-start [FOLDER]\n");
+                                 << QByteArray("usage: velkor-start [--history] [FOLDER]\n");
 }
 
 // Nothing is started and no folder made.
@@ -258,6 +259,37 @@ void DesktopInstallTest::launcherRefusesWhatIsNoFolder() {
     QCOMPARE(result.output, output);
     QCOMPARE(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+// The menu entry's action runs the launcher with --history, which velkor is handed on.
+void DesktopInstallTest::historyActionStartsVelkorWithItsHistory() {
+    const QList<QByteArray> lines =
+        ReadFileBytes(prefix + "/share/applications/velkor.desktop").split('\n');
+    const qsizetype action = lines.indexOf("[Desktop Action history]");
+    QVERIFY(action > 0);
+    QVERIFY(lines.mid(0, action).contains("Actions=history;"));
+    const QList<QByteArray> group = lines.mid(action + 1);
+    QVERIFY(group.contains("Name=Eerdere versie terugzetten"));
+    QVERIFY(group.contains("Exec=velkor-start --history"));
+
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString league = scratch.filePath("club");
+    QProcessEnvironment environment = installedProgramEnvironment();
+    environment.insert("HOME", scratch.path());
+    QProcess velkor;
+    velkor.setProcessEnvironment(environment);
+    velkor.setWorkingDirectory(scratch.path());
+    velkor.setProcessChannelMode(QProcess::ForwardedChannels);
+    velkor.start(prefix + "/bin/velkor-start", {"--history", league});
+    QVERIFY(velkor.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(velkor.processId(), league + "/qordata.dat"), Patience);
+    const QList<QByteArray> arguments =
+        ReadFileBytes(QString("/proc/%1/cmdline").arg(velkor.processId())).split('\0');
+    QVERIFY(arguments.contains("--history"));
+    QVERIFY(arguments.contains(league.toLocal8Bit()));
+    velkor.kill();
+    QVERIFY(velkor.waitForFinished());
 }
 
 QTEST_GUILESS_MAIN(DesktopInstallTest)

@@ -38,14 +38,15 @@ inline QProcessEnvironment OffscreenEnvironment() {
 class TTypistProcess {
 public:
     explicit TTypistProcess(const QString& folder, rlim_t fileSizeLimit = RLIM_INFINITY,
-                            const QProcessEnvironment& environment = OffscreenEnvironment()) {
+                            const QProcessEnvironment& environment = OffscreenEnvironment(),
+                            const QStringList& arguments = {}) {
         Process.setWorkingDirectory(folder);
         Process.setProcessEnvironment(environment);
         Process.setChildProcessModifier([fileSizeLimit] {
             const rlimit limit{fileSizeLimit, RLIM_INFINITY};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
-        Process.start(QStringLiteral(VELKOR_TYPIST), {});
+        Process.start(QStringLiteral(VELKOR_TYPIST), arguments);
     }
     ~TTypistProcess() {
         if (Process.state() != QProcess::NotRunning) {

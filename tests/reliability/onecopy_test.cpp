@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One velkor per league: a second velkor started on a league that a running one holds
-// says so in the error box and ends without reading or writing the file; the first goes
-// on and saves its typing; once it has ended, the league opens again. Of two started
-// together on a folder that has no league yet, exactly one makes and holds it. Real processes:
-// velkor_typist, velkor's own start-up with a user that types and answers boxes.
+// and that it cannot reach (another machine's, another user's) says so in the error box
+// and ends without reading or writing the file; the first goes on and saves its typing;
+// once it has ended, the league opens again. Where it can reach the first (this user,
+// this machine) it ends at once without a box and the first comes forward, with the
+// window "Eerdere versies" in front for --history. Of two started together on a folder
+// that has no league yet, exactly one makes and holds it. Real processes: velkor_typist,
+// velkor's own start-up with a user that types and answers boxes.
 #include "TypistProcess.h"
 #include "WorkFolder.h"
 #include "programfixture.h"
@@ -11,7 +14,22 @@
 #include "qordeclar.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The environment of a velkor whose private runtime folder is `runtime`.
+QProcessEnvironment WithRuntimeFolder(const QTemporaryDir& runtime) {
+    ::chmod(runtime.path().toLocal8Bit().constData(), 0700);
+    QProcessEnvironment environment = OffscreenEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    return environment;
+}
+
+} // namespace
 
 using namespace qordeclar;
 
@@ -21,6 +39,8 @@ class OneCopyTest : public QObject {
 private slots:
     void secondVelkorOnAHeldLeagueEndsUntouched();
     void twoStartedTogetherOnANewFolder();
+    void secondVelkorOnThisMachineBringsTheFirstForward_data();
+    void secondVelkorOnThisMachineBringsTheFirstForward();
 };
 
 void OneCopyTest::secondVelkorOnAHeldLeagueEndsUntouched() {
@@ -29,10 +49,13 @@ void OneCopyTest::secondVelkorOnAHeldLeagueEndsUntouched() {
     const QByteArray start = StartLeague();
     QVERIFY(WriteFileBytes(DataFileName, start));
 
-    TTypistProcess first(folder.Path());
+    // Each with a runtime folder of its own, as on two machines.
+    QTemporaryDir firstRuntime;
+    QTemporaryDir secondRuntime;
+    TTypistProcess first(folder.Path(), RLIM_INFINITY, WithRuntimeFolder(firstRuntime));
     QCOMPARE(first.WaitFor(QStringLiteral("typed")), QStringLiteral("typed"));
     {
-        TTypistProcess second(folder.Path());
+        TTypistProcess second(folder.Path(), RLIM_INFINITY, WithRuntimeFolder(secondRuntime));
         QCOMPARE(second.WaitFor(QStringLiteral("box ")),
                  QStringLiteral("box critical Deze competitie is al geopend in een ander "
                                 "venster.|OK||"));
@@ -70,6 +93,38 @@ void OneCopyTest::twoStartedTogetherOnANewFolder() {
                                 QStringLiteral("typed")}));
     QCOMPARE(ReadFileBytes(DataFileName), FirstStartImageBytes());
     QCOMPARE(FolderEntries(folder.Path()), QStringList{QStringLiteral("qordata.dat")});
+}
+
+void OneCopyTest::secondVelkorOnThisMachineBringsTheFirstForward_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("windows");
+    QTest::newRow("plain") << QStringList() << QStringLiteral("windows *Parvex Windows");
+    QTest::newRow("history") << QStringList{QStringLiteral("--history")}
+                             << QStringLiteral("windows *Eerdere versies|Parvex Windows");
+}
+
+void OneCopyTest::secondVelkorOnThisMachineBringsTheFirstForward() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, windows);
+    WorkFolder folder;
+    QVERIFY(folder.Valid());
+    const QByteArray start = StartLeague();
+    QVERIFY(WriteFileBytes(DataFileName, start));
+    QTemporaryDir runtime;
+    const QProcessEnvironment environment = WithRuntimeFolder(runtime);
+
+    TTypistProcess first(folder.Path(), RLIM_INFINITY, environment);
+    QCOMPARE(first.WaitFor(QStringLiteral("typed")), QStringLiteral("typed"));
+    {
+        TTypistProcess second(folder.Path(), RLIM_INFINITY, environment, arguments);
+        QVERIFY(second.EndsWith(0));
+        QCOMPARE(second.WaitFor(QStringLiteral("box ")), QString());
+    }
+    first.Tell("windows");
+    QCOMPARE(first.WaitFor(QStringLiteral("windows ")), windows);
+    QCOMPARE(ReadFileBytes(DataFileName), start);
+    first.Tell("close");
+    QVERIFY(first.EndsWith(0));
 }
 
 QTEST_GUILESS_MAIN(OneCopyTest)

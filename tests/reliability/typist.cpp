@@ -7,6 +7,8 @@
 //   close           the main window's close box
 //   click BitBtn1   a click on "Berekenen" (BitBtn4: "Bewaar + stop")
 //   press CAPTION   a click on the button CAPTION of the message box now open
+//   windows         writes "windows " and the captions of the shown windows in the
+//                   order of the alphabet, the active one marked with "*"
 // Every message box is written out as it appears:
 //   box critical|question TEXT|BUTTON,BUTTON|DEFAULT|ESCAPE
 #include "Driving.h"
@@ -15,6 +17,7 @@
 #include "application.h"
 #include "bitbtn.h"
 #include "edit.h"
+#include "form.h"
 #include "qordeclar.h"
 #include "qorunit1.h"
 
@@ -110,6 +113,16 @@ private:
                     QTest::mouseClick(form->*button.Button, Qt::LeftButton);
                 }
             }
+        } else if (command == QLatin1String("windows")) {
+            QStringList shown;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* shownForm = dynamic_cast<TForm*>(window);
+                    shownForm && window->isVisible()) {
+                    shown << QString(window->isActiveWindow() ? "*" : "") + shownForm->Caption();
+                }
+            }
+            shown.sort();
+            Say(QStringLiteral("windows ") + shown.join(u'|'));
         } else if (command.startsWith(QLatin1String("press "))) {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             for (QAbstractButton* button : box ? box->buttons() : QList<QAbstractButton*>()) {

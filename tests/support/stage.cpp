@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The test support for scripts that run the real program (scripts/screenshot):
 //   velkor_stage league FILE    writes the sample league of the pictures into FILE
+//   velkor_stage versions DIR   keeps earlier versions of it in DIR/qordata-backups: last
+//                               season's end and three earlier evenings
 //   velkor_stage printer QUEUE  starts a private CUPS scheduler whose default
 //                               destination is QUEUE, a raw queue that keeps every
 //                               page; once it answers, writes CUPS_SERVER=SOCKET and
@@ -12,28 +14,78 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace qordeclar;
 
 namespace {
 
-// Eight named players with results for most of their games.
-int WriteLeague(const char* file) {
-    const TLeagueRecord league =
-        LeagueOf({"Anna de Vries", "Bram Jansen", "Chantal Bakker", "Dirk Visser", "Els Smit",
-                  "Frans Meijer", "Greet de Boer", "Hans Mulder"},
-                 ScatteredGames(8, {Lost, Drawn, Won, NotPlayed}, 5));
+const std::vector<std::string> Players{"Anna de Vries", "Bram Jansen", "Chantal Bakker",
+                                       "Dirk Visser",   "Els Smit",    "Frans Meijer",
+                                       "Greet de Boer", "Hans Mulder"};
+
+// The sample league's games, the first `count` of them only when count is given.
+std::vector<TGame> Games(std::size_t count = std::size_t(-1)) {
+    std::vector<TGame> games = ScatteredGames(8, {Lost, Drawn, Won, NotPlayed}, 5);
+    games.resize(std::min(count, games.size()));
+    return games;
+}
+
+bool Write(const std::string& file, const TLeagueRecord& league) {
     const auto& image = league.image();
     if (!WriteWholeFile(file, TBytes(image.begin(), image.end()))) {
-        std::fprintf(stderr, "velkor_stage: cannot write %s\n", file);
-        return 1;
+        std::fprintf(stderr, "velkor_stage: cannot write %s\n", file.c_str());
+        return false;
     }
-    return 0;
+    return true;
+}
+
+// Eight named players with results for most of their games.
+int WriteLeague(const char* file) {
+    return Write(file, LeagueOf(Players, Games())) ? 0 : 1;
+}
+
+// Kept as the save at that local time wrote it.
+bool Keep(const std::string& file, const TLeagueRecord& league, int year, int month, int day,
+          int hour, int minute) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    const std::time_t when = std::mktime(&local);
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    return Write(file, league) && ::utimensat(AT_FDCWD, file.c_str(), times, 0) == 0;
+}
+
+int WriteVersions(const std::string& folder) {
+    const std::string kept = folder + "/qordata-backups/";
+    ::mkdir(kept.c_str(), 0700);
+    std::vector<std::string> before = Players;
+    before[5] = "Frans Meyer";
+    const std::size_t all = Games().size();
+    const bool written =
+        Keep(kept + "seizoen-tot-20260528.dat",
+             LeagueOf(Players, ScatteredGames(8, {Won, Lost, Drawn}, 3)), 2026, 5, 28, 22, 40) &&
+        Keep(kept + "qordata-00000001-20261203-223100.dat", LeagueOf(before, Games(all - 30)), 2026,
+             12, 3, 22, 31) &&
+        Keep(kept + "qordata-00000002-20261210-224500.dat", LeagueOf(Players, Games(all - 14)),
+             2026, 12, 10, 22, 45) &&
+        Keep(kept + "qordata-00000003-20261217-221200.dat", LeagueOf(Players, Games(all - 2)), 2026,
+             12, 17, 22, 12);
+    return written ? 0 : 1;
 }
 
 // The ending signals are written into a pipe that the main thread waits on: a handler
@@ -77,9 +129,12 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "league") == 0) {
         return WriteLeague(argv[2]);
     }
+    if (argc == 3 && std::strcmp(argv[1], "versions") == 0) {
+        return WriteVersions(argv[2]);
+    }
     if (argc == 3 && std::strcmp(argv[1], "printer") == 0) {
         return RunPrinter(argv[2]);
     }
-    std::fprintf(stderr, "usage: velkor_stage league FILE | printer QUEUE\n");
+    std::fprintf(stderr, "usage: velkor_stage league FILE | versions DIR | printer QUEUE\n");
     return 2;
 }

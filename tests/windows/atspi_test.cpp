@@ -2,7 +2,8 @@
 // What a screen reader gets over AT-SPI, asked as one asks, on the accessibility bus of
 // the test's own session (with-accessibility-bus runs this on its own X server): the
 // main grid's size, each cell's text and role, the headers, the focused cell, and the
-// ranking list's rows; and the events the grid sends while a tool listens.
+// ranking list's rows; the history window's versions and the chosen one's ranking; and
+// the events the grid sends while a tool listens.
 #include "AccessibilityEvents.h"
 #include "Patience.h"
 #include "programfixture.h"
@@ -11,7 +12,10 @@
 #include "listbox.h"
 #include "qorunit1.h"
 #include "qorunit3.h"
+#include "qorunit4.h"
 #include "stringgrid.h"
+
+#include "WorkFolder.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
@@ -23,7 +27,10 @@
 #include <QDBusPendingCall>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <optional>
 
@@ -78,6 +85,7 @@ private slots:
     void initTestCase();
     void gridCellsHeadersAndFocus();
     void rankingRows();
+    void historyVersionsAndRanking();
     void gridEventsWhileAToolListens();
 
 private:
@@ -261,6 +269,47 @@ void AtSpiTest::rankingRows() {
         QCOMPARE(RoleName(names[i]), QString("list item"));
     }
     QCOMPARE(Name(names[0]), QString("Bram Jansen"));
+}
+
+void AtSpiTest::historyVersionsAndRanking() {
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
+    TProgram program(ThreePlayers());
+    QVERIFY(QDir().mkdir(program.Folder() + "/qordata-backups"));
+    QVERIFY(WriteFileBytes(program.Folder() + "/qordata-backups/seizoen-tot-20260528.dat",
+                           LeagueImage([](qordeclar::TLeagueRecord& record) {
+                               record.SetName(1, "Anna");
+                               Store(record, {1, 2, 1, qordeclar::Won});
+                           })));
+    QVERIFY(program.Start());
+    TProgram::Key(Qt::Key_H, Qt::ControlModifier);
+    std::optional<TObject> root;
+    QTRY_VERIFY_WITH_TIMEOUT((root = ProgramRoot()).has_value(), Patience);
+    std::optional<TObject> window;
+    QTRY_VERIFY_WITH_TIMEOUT((window = Find(*root, "filler", "Eerdere versies")).has_value(),
+                             Patience);
+    QList<TObject> tables;
+    for (const TObject& child : Children(*window)) {
+        if (RoleName(child) == "tree") {
+            tables << child;
+        }
+    }
+    QCOMPARE(tables.size(), 2);
+    QCOMPARE(Name(tables[0]), QString("Eerdere versies"));
+    QCOMPARE(Name(tables[1]), QString("Ranglijst van deze versie"));
+    auto cellAt = [&](const TObject& table, int row, int col) {
+        const QDBusMessage reply = Ask(table, Table, "GetAccessibleAt", {row, col});
+        return reply.arguments().isEmpty() ? QString()
+                                           : Name(ReadObject(reply.arguments().first()));
+    };
+    QCOMPARE(Property(tables[0], Table, "NRows").toInt(), 1);
+    QCOMPARE(cellAt(tables[0], 0, 1), QString("seizoen"));
+    QCOMPARE(cellAt(tables[0], 0, 2),
+             QString("8 uitslagen minder, 1 uitslag anders, naam van speler 1 anders en 2 meer"));
+    QCOMPARE(Property(tables[1], Table, "NRows").toInt(), 2);
+    QCOMPARE(cellAt(tables[1], 0, 1), QString("Anna"));
+    QCOMPARE(cellAt(tables[1], 0, 3), QString("3000"));
+    qunsetenv("XDG_STATE_HOME");
 }
 
 void AtSpiTest::gridEventsWhileAToolListens() {

@@ -6,8 +6,9 @@
 // --commands N (runs of each command, default 100); --pause MS (the wait between the main
 // window's first frame and the first command, default 300); --only NAME measures the one figure
 // of that name and no start-up (for a profile: callgrind's --toggle-collect on
-// '*::Timed(*' then counts only what that figure times); --league DIR writes the sample
-// league into DIR and ends.
+// --collect-atstart=no then counts only what that figure times); --league DIR writes the
+// sample league into DIR and ends; --platform NAME runs the session on that Qt platform
+// (xcb: under the X server of DISPLAY) instead of offscreen.
 //
 // Start-up runs `velkor_frame` (velkor.cpp with first_frame.cpp linked in) and `floor`
 // from this program's folder, alternately, each in a folder holding a full league, from
@@ -125,7 +126,10 @@ int IntOption(int argc, char** argv, const char* name, int fallback) {
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // --platform xcb (with DISPLAY set): the session under a real X server, where a
+    // window's showing includes its mapping by the window manager.
+    const char* platform = Option(argc, argv, "--platform");
+    setenv("QT_QPA_PLATFORM", platform ? platform : "offscreen", 1);
     qInstallMessageHandler(QuietHandler);
     // --league DIR: only writes the sample league there (for a profile of the start-up).
     if (const char* folder = Option(argc, argv, "--league"))

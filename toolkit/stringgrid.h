@@ -26,7 +26,6 @@
 #include <QColor>
 #include <QFrame>
 #include <QLine>
-#include <QRawFont>
 #include <QRect>
 #include <QStaticText>
 #include <QString>
@@ -126,20 +125,7 @@ private:
     struct TShape {
         QStaticText Text;
         QRect Ink;
-        // One character's glyphs as laid out for Text at 0, 0; none for other texts.
-        QRawFont Font;
-        QList<quint32> Glyphs;
-        QList<QPointF> Positions;
     };
-    // Glyphs of one font and colour, drawn in one run.
-    struct TGlyphBatch {
-        QRawFont Font;
-        QColor Color;
-        QList<quint32> Glyphs;
-        QList<QPointF> Positions;
-    };
-    void Batch(std::vector<TGlyphBatch>& batches, const TShape& shape, const QColor& color,
-               QPoint at);
     const TShape& ShapeOf(int index);
     void ForgetShapes();
     void ChangeText(int col, int row, const QString& text);

@@ -175,9 +175,10 @@ private:
     int EditRow_ = -1;
 
     // The cell texts laid out once: a grid shows few different texts (results, "X",
-    // headers, names), and laying each one out anew at every repaint cost most of a
-    // report window's first frame and of the main grid's repaint after a keystroke. Each
-    // cell keeps which one it shows until its text changes (node addresses stay put).
+    // headers, names), and laying each one out anew at every repaint costs the matrix
+    // window 14.8 M instructions more at each showing (24.4 M against 9.6 M, some 4 ms)
+    // and a spinner step 0.47 M. Each cell keeps which one it shows until its text changes
+    // (node addresses stay put).
     std::unordered_map<QString, TShape> Shapes_;
     std::vector<const TShape*> CellShapes_;
     bool TableChangePending_ = false;

@@ -63,8 +63,9 @@ void TellBackupFailures(qordeclar::TLeague& league) {
 // Qt's line edit lays out its empty text once in the application's font before it takes
 // its own. While the windows are made the windows' font stands in for the application's,
 // so that this layout needs no font of its own: the desktop's font, with the nearest
-// families fontconfig finds for it, cost some 5 M instructions at every start for a font
-// that no window shows. The application's font is back before anything is shown; the
+// families fontconfig finds for it, cost 4.85 M instructions of the start-up's 78 M (0.2
+// to 0.5 ms of CPU time) for a font that no window shows. The application's font is back
+// before anything is shown; the
 // windows' fonts, all set by the windows themselves, are the same under either.
 class TWindowFontWhileMaking {
 public:

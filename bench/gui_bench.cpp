@@ -5,14 +5,15 @@
 // --keys N (keystrokes, default 3000), --steps N (spinner steps, default 1000),
 // --commands N (runs of each command, default 100); --pause MS (the wait between the main
 // window's first frame and the first command, default 300); --only NAME measures the one figure
-// of that name and no start-up (for a profile: callgrind's --toggle-collect on
-// --collect-atstart=no then counts only what that figure times); --league DIR writes the
-// sample league into DIR and ends; --platform NAME runs the session on that Qt platform
-// (xcb: under the X server of DISPLAY) instead of offscreen.
+// of that name and no start-up (for a profile: callgrind with --collect-atstart=no then
+// counts only what that figure times); --league DIR writes the sample league into DIR and
+// ends; --platform NAME runs the session on that Qt platform (xcb: under the X server of
+// DISPLAY) instead of offscreen.
 //
 // Start-up runs `velkor_frame` (velkor.cpp with first_frame.cpp linked in) and `floor`
-// from this program's folder, alternately, each in a folder holding a full league, from
-// exec until the first frame painted after the main window's activation was handled.
+// from this program's folder, alternately, in a folder holding a full league and then
+// each in a new empty folder, from exec until the first frame painted after the main
+// window's activation was handled, and on until the event loop is idle.
 #include "CupsScheduler.h"
 #include "TemporaryFolder.h"
 #include "figures.h"

@@ -5,13 +5,15 @@
 // --keys N (keystrokes, default 3000), --steps N (spinner steps, default 1000),
 // --commands N (runs of each command, default 100); --pause MS (the wait between the main
 // window's first frame and the first command, default 300); --only NAME measures the one figure
-// of that name and no start-up (for a profile: callgrind's --toggle-collect on
-// '*::Timed(*' then counts only what that figure times); --league DIR writes the sample
-// league into DIR and ends.
+// of that name and no start-up (for a profile: callgrind with --collect-atstart=no then
+// counts only what that figure times); --league DIR writes the sample league into DIR and
+// ends; --platform NAME runs the session on that Qt platform (xcb: under the X server of
+// DISPLAY) instead of offscreen.
 //
 // Start-up runs `velkor_frame` (velkor.cpp with first_frame.cpp linked in) and `floor`
-// from this program's folder, alternately, each in a folder holding a full league, from
-// exec until the first frame painted after the main window's activation was handled.
+// from this program's folder, alternately, in a folder holding a full league and then
+// each in a new empty folder, from exec until the first frame painted after the main
+// window's activation was handled, and on until the event loop is idle.
 #include "CupsScheduler.h"
 #include "TemporaryFolder.h"
 #include "figures.h"
@@ -46,27 +48,33 @@ std::string ProgramFolder() {
 }
 
 struct StartupFigures {
-    std::vector<double> velkorMs, floorMs, velkorMiB, floorMiB;
+    struct Program {
+        std::vector<double> frameMs, idleMs, peakMiB;
+    } velkor, floor;
     std::string error;
 };
 
-StartupFigures MeasureStartup(int runs, const std::string& folder) {
+// Start-ups of velkor and the floor in turn; `league` holds a full league, or is empty
+// for a first start, in which case every run gets a new empty folder of its own.
+StartupFigures MeasureStartup(int runs, const std::string& league) {
     const std::string bin = ProgramFolder();
-    const std::string velkor = bin + "/velkor_frame";
-    const std::string floor = bin + "/floor";
     StartupFigures figures;
     // One run of each first, to have the libraries in the page cache for both.
     for (int i = -1; i < runs; ++i) {
         for (const bool isVelkor : {true, false}) {
-            const StartupRun run = RunStartup(isVelkor ? velkor : floor, folder);
+            const TTemporaryFolder empty("velkor-bench-empty");
+            const StartupRun run = RunStartup(bin + (isVelkor ? "/velkor_frame" : "/floor"),
+                                              league.empty() ? empty.Path() : league);
             if (!run.ok) {
                 figures.error = run.error;
                 return figures;
             }
             if (i < 0)
                 continue;
-            (isVelkor ? figures.velkorMs : figures.floorMs).push_back(run.milliseconds);
-            (isVelkor ? figures.velkorMiB : figures.floorMiB).push_back(run.peakMiB);
+            StartupFigures::Program& program = isVelkor ? figures.velkor : figures.floor;
+            program.frameMs.push_back(run.milliseconds);
+            program.idleMs.push_back(run.idleMilliseconds);
+            program.peakMiB.push_back(run.peakMiB);
         }
     }
     return figures;
@@ -88,6 +96,30 @@ std::string Spread(const std::vector<double>& values, const char* unit) {
     return Format("%.1f (%.1f-%.1f)", Median(values), Quantile(values, 0.25),
                   Quantile(values, 0.75)) +
            " " + unit;
+}
+
+// The start-up rows: wall time to the first frame and until idle, medians and quartiles
+// of `runs` interleaved start-ups, and the peak memory until idle. The first frame's
+// target is set in instructions (scripts/bench counts them with callgrind); its wall
+// time is shown beside.
+void PrintStartup(const char* where, int runs, const StartupFigures& figures) {
+    if (!figures.error.empty()) {
+        PrintRow(where, "not measured", "", "", "");
+        std::fprintf(stderr, "gui_bench: %s\n", figures.error.c_str());
+        return;
+    }
+    const auto& v = figures.velkor;
+    const auto& f = figures.floor;
+    const auto ratio = [](const std::vector<double>& a, const std::vector<double>& b) {
+        return Format("%.2f", Median(a) / Median(b));
+    };
+    std::printf("| %s, %d start-ups of each, interleaved\n", where, runs);
+    PrintRow("  first frame ms", Spread(v.frameMs, ""), Spread(f.frameMs, ""),
+             ratio(v.frameMs, f.frameMs), "1.05 instr.");
+    PrintRow("  until idle ms", Spread(v.idleMs, ""), Spread(f.idleMs, ""),
+             ratio(v.idleMs, f.idleMs), "<= 1.15");
+    PrintRow("  peak MiB until idle", Spread(v.peakMiB, ""), Spread(f.peakMiB, ""),
+             Format("%+.2f", Median(v.peakMiB) - Median(f.peakMiB)), "<= +0.5");
 }
 
 // The offscreen platform remarks on every raise() and on a missing XDG_RUNTIME_DIR.
@@ -125,7 +157,10 @@ int IntOption(int argc, char** argv, const char* name, int fallback) {
 } // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // --platform xcb (with DISPLAY set): the session under a real X server, where a
+    // window's showing includes its mapping by the window manager.
+    const char* platform = Option(argc, argv, "--platform");
+    setenv("QT_QPA_PLATFORM", platform ? platform : "offscreen", 1);
     qInstallMessageHandler(QuietHandler);
     // --league DIR: only writes the sample league there (for a profile of the start-up).
     if (const char* folder = Option(argc, argv, "--league"))
@@ -146,6 +181,8 @@ int main(int argc, char** argv) {
     }
     const StartupFigures startup =
         options.only.empty() ? MeasureStartup(runs, league.Path()) : StartupFigures{};
+    const StartupFigures firstStart =
+        options.only.empty() ? MeasureStartup(runs, std::string()) : StartupFigures{};
 
     // The print service is the benchmark's own CUPS scheduler; Qt must find it from
     // its first question for a printer on.
@@ -167,17 +204,9 @@ int main(int argc, char** argv) {
     std::printf("|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(28, '-').c_str(),
                 std::string(28, '-').c_str(), std::string(8, '-').c_str(),
                 std::string(12, '-').c_str());
-    if (!options.only.empty()) {
-        // One session figure only: no start-up measured.
-    } else if (!startup.error.empty()) {
-        PrintRow("start-up", "not measured", "", "", "<= 1.05");
-        std::fprintf(stderr, "gui_bench: %s\n", startup.error.c_str());
-    } else {
-        const std::string runsText = Format("start-up ms (%.0f runs each)", runs);
-        PrintRow(runsText.c_str(), Spread(startup.velkorMs, ""), Spread(startup.floorMs, ""),
-                 Format("%.2f", Median(startup.velkorMs) / Median(startup.floorMs)), "<= 1.05");
-        PrintRow("peak memory MiB", Spread(startup.velkorMiB, ""), Spread(startup.floorMiB, ""),
-                 Format("%.2f", Median(startup.velkorMiB) / Median(startup.floorMiB)), "<= 1.05");
+    if (options.only.empty()) {
+        PrintStartup("full league", runs, startup);
+        PrintStartup("empty folder", runs, firstStart);
     }
     const struct {
         const char* name;

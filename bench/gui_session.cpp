@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <valgrind/callgrind.h>
+
 #include <chrono>
 #include <functional>
 
@@ -68,13 +70,18 @@ bool PaintedSince(const QWidget* widget, int before) {
     return Paints->Of(widget) > before;
 }
 
-// Times `action` until `done` and the repaints after it.
+// Times `action` until `done` and the repaints after it. Under callgrind started with
+// --collect-atstart=no, only what is timed here is counted: a client request, which
+// holds where the compiler has inlined this function (a --toggle-collect on its name
+// then finds nothing to toggle).
 double Timed(const std::function<void()>& action, const std::function<bool()>& done, bool* ok) {
+    CALLGRIND_TOGGLE_COLLECT;
     const auto start = std::chrono::steady_clock::now();
     action();
     *ok = Settle(done) && *ok;
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    const auto end = std::chrono::steady_clock::now();
+    CALLGRIND_TOGGLE_COLLECT;
+    return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 bool Active(QWidget* form) {
@@ -175,6 +182,9 @@ SessionFigure ReportCommand(const char* name, TBitBtn* command, TForm* report, T
     }
     if (!ok)
         figure.note = "the window did not show, or the main window did not come back";
+    else if (!figure.milliseconds.empty())
+        figure.note = "the first of the process: " +
+                      std::to_string(figure.milliseconds.front()).substr(0, 5) + " ms";
     return figure;
 }
 

@@ -12,6 +12,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -39,10 +40,19 @@ StartupRun RunStartup(const std::string& program, const std::string& folder) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<char*> environment;
+    char untilIdle[] = "FIRST_FRAME_UNTIL=idle";
+    environment.push_back(untilIdle);
+    for (char** variable = environ; *variable; ++variable) {
+        if (std::strncmp(*variable, "FIRST_FRAME_UNTIL=", 18) != 0)
+            environment.push_back(*variable);
+    }
+    environment.push_back(nullptr);
 
     const long long start = MonotonicNow();
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    const int spawned =
+        posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (spawned != 0) {
@@ -62,13 +72,15 @@ StartupRun RunStartup(const std::string& program, const std::string& folder) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     long long frame = 0;
+    long long idle = 0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(report.c_str(), "frame %lld", &frame) != 1) {
-        run.error = program + " ended without reporting its first frame";
+        std::sscanf(report.c_str(), "frame %lld idle %lld", &frame, &idle) != 2) {
+        run.error = program + " ended without reporting its first frame and idle moment";
         return run;
     }
     run.ok = true;
     run.milliseconds = double(frame - start) / 1e6;
+    run.idleMilliseconds = double(idle - start) / 1e6;
     run.peakMiB = double(usage.ru_maxrss) / 1024.0;
     return run;
 }

@@ -8,11 +8,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QEvent>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <exception>
@@ -119,49 +117,6 @@ TApplication::~TApplication() {
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) {
     Forms_.push_back(std::move(form));
-}
-
-void TApplication::AfterFirstFrame(QObject* context, std::function<void()> work) {
-    TForm* main = MainForm();
-    if (!main) {
-        return;
-    }
-    if (FirstFrameDone_) {
-        QTimer::singleShot(0, context, [this, work = std::move(work)] { Dispatch(work); });
-        return;
-    }
-    if (AfterFirstFrame_.empty()) {
-        main->installEventFilter(this);
-    }
-    AfterFirstFrame_.emplace_back(context, std::move(work));
-}
-
-// Watches the main window only while work waits for its first frame.
-bool TApplication::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == MainForm() && !AfterFirstFrame_.empty()) {
-        if (event->type() == QEvent::WindowActivate) {
-            MainFormActivated_ = true;
-        } else if (event->type() == QEvent::Paint && MainFormActivated_) {
-            watched->removeEventFilter(this);
-            // Queued, so that the timer starts once the whole frame has been drawn and
-            // what that frame queued has run; the timer then waits for the rest.
-            QMetaObject::invokeMethod(
-                this, [this] { QTimer::singleShot(0, this, [this] { RunAfterFirstFrame(); }); },
-                Qt::QueuedConnection);
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void TApplication::RunAfterFirstFrame() {
-    FirstFrameDone_ = true;
-    auto waiting = std::move(AfterFirstFrame_);
-    AfterFirstFrame_.clear();
-    for (auto& [context, work] : waiting) {
-        if (context) {
-            Dispatch(work);
-        }
-    }
 }
 
 void TApplication::ShowMainForm() {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <exception>
@@ -35,12 +34,6 @@ public:
         return raw;
     }
     TForm* MainForm() const { return Forms_.empty() ? nullptr : Forms_.front().get(); }
-
-    // Runs `work` once through Dispatch, as soon as the main window has drawn its first
-    // frame after its activation and what that frame queued has run: for work that can
-    // wait until the user sees the program; asked later, as soon as the waiting events
-    // have run. Nothing runs when `context` is gone by then.
-    void AfterFirstFrame(QObject* context, std::function<void()> work);
 
     // Shows the main window (its first activation runs from here) and runs the event
     // loop until Terminate(). Tests call ShowMainForm() and drive the loop themselves.
@@ -86,12 +79,8 @@ public:
     void NoteHidden(TForm* form);
     void NoteDestroyed(TForm* form);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void Adopt(std::unique_ptr<TForm> form);
-    void RunAfterFirstFrame();
     void ReactivateAfterBox();
 
     std::vector<std::unique_ptr<TForm>> Forms_;
@@ -102,9 +91,6 @@ private:
     bool Terminated_ = false;
     bool Running_ = false;
     int ExitCode_ = 0;
-    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> AfterFirstFrame_;
-    bool MainFormActivated_ = false;
-    bool FirstFrameDone_ = false;
 };
 
 // The current application object. There must be one: without it this reports on

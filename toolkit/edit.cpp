@@ -157,7 +157,8 @@ void TEdit::contextMenuEvent(QContextMenuEvent* event) {
 
 // A field of a hidden window takes a font of its own into its text layout when it is
 // first shown: laying out its text loads that font, which the report windows' fields
-// would otherwise do at every start of the program for a window that may never be shown.
+// would otherwise do at every start of the program for a window that may never be shown
+// (2.5 M instructions of the start-up's 78 M, 0.1 to 0.3 ms of CPU time).
 // The field's font itself, and what it measures, change at once.
 void TEdit::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange && !isVisible()) {

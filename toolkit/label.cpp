@@ -48,11 +48,6 @@ void TLabel::SetCaption(const QString& caption) {
 // A label of a hidden window is fitted when it is first shown: each stretch tried costs a
 // font of its own, and loading those for the report windows slowed the program's start.
 void TLabel::showEvent(QShowEvent* event) {
-    Prepare();
-    QLabel::showEvent(event);
-}
-
-void TLabel::Prepare() {
     if (SizePending_) {
         SizePending_ = false;
         const QPoint at = pos();
@@ -63,6 +58,7 @@ void TLabel::Prepare() {
         FitPending_ = false;
         FitToDesignWidth();
     }
+    QLabel::showEvent(event);
 }
 
 void TLabel::FitCaption() {

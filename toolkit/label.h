@@ -18,9 +18,6 @@ public:
     void SetCaption(const QString& caption);
     QString Caption() const { return text(); }
     void SetFontColor(const QColor& color);
-    // Sizes and fits a caption that waits for the label's first showing now, for a
-    // window that draws itself off the screen before it is first shown.
-    void Prepare();
 
 protected:
     void showEvent(QShowEvent* event) override;

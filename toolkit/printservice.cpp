@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The print service through libcups, opened at run time, on one connection with a timeout
+// The print service through libcups, opened at run time (linked, libcups and the libraries
+// it brings cost every start 9.7 M instructions, 3.6 ms and 3.3 MiB before the first
+// frame, for a print the user may never make), on one connection with a timeout
 // callback: libcups calls it whenever 50 ms pass without an answer or without room to
 // write, and gives up the request when it returns 0. (libcups also waits up to a second
 // for a "100 Continue" before each request's body, without the callback.)

@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -28,7 +27,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTextLayout>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -273,17 +271,6 @@ const TStringGrid::TShape& TStringGrid::ShapeOf(int index) {
             shape->second.Ink = metrics.boundingRect(text.at(0))
                                     .translated(0, metrics.ascent())
                                     .adjusted(-1, -1, 1, 1);
-            // Its glyph where the static text puts it: the line at the top left.
-            QTextLayout layout(text, font());
-            layout.beginLayout();
-            layout.createLine().setPosition(QPointF(0, 0));
-            layout.endLayout();
-            const QList<QGlyphRun> runs = layout.glyphRuns();
-            if (runs.size() == 1) {
-                shape->second.Font = runs.front().rawFont();
-                shape->second.Glyphs = runs.front().glyphIndexes();
-                shape->second.Positions = runs.front().positions();
-            }
         }
     }
     known = &shape->second;
@@ -373,10 +360,8 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     }
     PaintLines(painter, cols, rows);
     // A text whose ink lies inside its cell needs no clip: those are drawn first, without
-    // one, and those of one glyph all in one glyph run for each colour; the others each
-    // clipped to their cell.
+    // one; the others each clipped to their cell.
     const QRect inside(QPoint(0, 0), content.size());
-    std::vector<TGlyphBatch> batches;
     QColor pen;
     for (const bool fitting : {true, false}) {
         painter.setClipping(!fitting);
@@ -395,10 +380,6 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
                     continue;
                 }
                 const QColor color = TextColor(col, row, false);
-                if (fitting && !shape.Glyphs.isEmpty()) {
-                    Batch(batches, shape, color, at);
-                    continue;
-                }
                 if (color != pen) {
                     painter.setPen(color);
                     pen = color;
@@ -409,33 +390,6 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
                 painter.drawStaticText(at, shape.Text);
             }
         }
-        for (const TGlyphBatch& batch : batches) {
-            QGlyphRun run;
-            run.setRawFont(batch.Font);
-            run.setGlyphIndexes(batch.Glyphs);
-            run.setPositions(batch.Positions);
-            painter.setPen(batch.Color);
-            pen = batch.Color;
-            painter.drawGlyphRun(QPointF(0, 0), run);
-        }
-        batches.clear();
-    }
-}
-
-// The glyphs of `shape` at `at`, added to the batch of their font and colour.
-void TStringGrid::Batch(std::vector<TGlyphBatch>& batches, const TShape& shape, const QColor& color,
-                        QPoint at) {
-    auto batch = std::find_if(batches.begin(), batches.end(), [&](const TGlyphBatch& b) {
-        return b.Color == color && b.Font == shape.Font;
-    });
-    if (batch == batches.end()) {
-        batch = batches.insert(batches.end(), TGlyphBatch{shape.Font, color, {}, {}});
-        batch->Glyphs.reserve(qsizetype(Texts_.size()));
-        batch->Positions.reserve(qsizetype(Texts_.size()));
-    }
-    batch->Glyphs.append(shape.Glyphs);
-    for (const QPointF& position : shape.Positions) {
-        batch->Positions.append(position + at);
     }
 }
 

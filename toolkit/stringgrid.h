@@ -26,7 +26,6 @@
 #include <QColor>
 #include <QFrame>
 #include <QLine>
-#include <QRawFont>
 #include <QRect>
 #include <QStaticText>
 #include <QString>
@@ -126,20 +125,7 @@ private:
     struct TShape {
         QStaticText Text;
         QRect Ink;
-        // One character's glyphs as laid out for Text at 0, 0; none for other texts.
-        QRawFont Font;
-        QList<quint32> Glyphs;
-        QList<QPointF> Positions;
     };
-    // Glyphs of one font and colour, drawn in one run.
-    struct TGlyphBatch {
-        QRawFont Font;
-        QColor Color;
-        QList<quint32> Glyphs;
-        QList<QPointF> Positions;
-    };
-    void Batch(std::vector<TGlyphBatch>& batches, const TShape& shape, const QColor& color,
-               QPoint at);
     const TShape& ShapeOf(int index);
     void ForgetShapes();
     void ChangeText(int col, int row, const QString& text);
@@ -189,9 +175,10 @@ private:
     int EditRow_ = -1;
 
     // The cell texts laid out once: a grid shows few different texts (results, "X",
-    // headers, names), and laying each one out anew at every repaint cost most of a
-    // report window's first frame and of the main grid's repaint after a keystroke. Each
-    // cell keeps which one it shows until its text changes (node addresses stay put).
+    // headers, names), and laying each one out anew at every repaint costs the matrix
+    // window 14.8 M instructions more at each showing (24.4 M against 9.6 M, some 4 ms)
+    // and a spinner step 0.47 M. Each cell keeps which one it shows until its text changes
+    // (node addresses stay put).
     std::unordered_map<QString, TShape> Shapes_;
     std::vector<const TShape*> CellShapes_;
     bool TableChangePending_ = false;

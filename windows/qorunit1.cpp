@@ -22,6 +22,7 @@
 #include "runend.h"
 
 #include <QShortcut>
+#include <QTimer>
 
 #include <exception>
 #include <string>
@@ -139,6 +140,12 @@ void TForm1::AllowEntry(bool allow) {
 // Activation, view, closing
 
 void TForm1::FormActivate() {
+    // Queued, so that the history window is shown after this activation, whatever part of
+    // it fails, and so is activated last.
+    if (HistoryAfterActivation) {
+        HistoryAfterActivation = false;
+        QTimer::singleShot(0, this, [this] { Dispatch([this] { ShowHistory(); }); });
+    }
     // What was typed since the last save goes to the file before the reload brings the
     // file back; a failed save ends here with selection, view and memory untouched.
     if (League.HoldsLeague && League.HasUnsavedChanges()) {

@@ -62,6 +62,9 @@ public:
 
     // The window "Eerdere versies" (Ctrl+H, or velkor --history), made at its first use.
     void ShowHistory();
+    // Opens it once the main window's first activation has loaded the league, so that it
+    // comes in front of the main window (velkor --history).
+    void ShowHistoryAfterFirstActivation() { HistoryAfterActivation = true; }
 
 private:
     // The save of the two endings, closing and "Bewaar + stop": a save that fails shows
@@ -78,4 +81,5 @@ private:
     TForm2* Form2 = nullptr;
     TForm3* Form3 = nullptr;
     TForm4* Form4 = nullptr;
+    bool HistoryAfterActivation = false;
 };

@@ -4,7 +4,6 @@
 #include "qorunit2.h"
 #include "screentext.h"
 
-#include "application.h"
 #include "bitbtn.h"
 #include "colors.h"
 #include "fonts.h"
@@ -79,22 +78,6 @@ TForm2::TForm2(QWidget* parent) : TForm(parent) {
                           QStringLiteral(":/door.bmp"), [this] { BitBtn2Click(); });
 
     setTabOrder(BitBtn1, BitBtn2);
-    // Nothing of this window is drawn before the main window's first frame; right after
-    // it, while the user looks at the main window, it draws itself once, so that its
-    // first showing costs the drawing alone.
-    if (TApplication* application = TApplication::Instance()) {
-        application->AfterFirstFrame(this, [this] { Prepare(); });
-    }
-}
-
-void TForm2::Prepare() {
-    if (isVisible()) {
-        return;
-    }
-    for (TLabel* label : findChildren<TLabel*>(Qt::FindDirectChildrenOnly)) {
-        label->Prepare();
-    }
-    grab();
 }
 
 TStringGrid* TForm2::GridOf(int opponent) const {

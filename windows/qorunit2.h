@@ -2,9 +2,7 @@
 // The player matrix window: the cross table of all results, one row per player and a
 // group of six game columns per opponent, players 1 to 8 in the upper grid and 9 to 15
 // in the lower one. The main window has it show each player's row; "Print" prints it,
-// "Terug" hides it. While the program waits for the user after its start, it draws itself
-// once off the screen, so that its first showing finds its fonts, text layouts and glyphs
-// ready.
+// "Terug" hides it.
 #pragma once
 
 #include "form.h"
@@ -55,7 +53,4 @@ public:
     // The grid and column of game g (1..6) against opponent i (1..15).
     TStringGrid* GridOf(int opponent) const;
     static int ColumnOf(int opponent, int game);
-
-private:
-    void Prepare();
 };

@@ -69,8 +69,9 @@ void TellWhatSavesDid(qordeclar::TLeague& league) {
 // Qt's line edit lays out its empty text once in the application's font before it takes
 // its own. While the windows are made the windows' font stands in for the application's,
 // so that this layout needs no font of its own: the desktop's font, with the nearest
-// families fontconfig finds for it, cost some 5 M instructions at every start for a font
-// that no window shows. The application's font is back before anything is shown; the
+// families fontconfig finds for it, cost 4.85 M instructions of the start-up's 78 M (0.2
+// to 0.5 ms of CPU time) for a font that no window shows. The application's font is back
+// before anything is shown; the
 // windows' fonts, all set by the windows themselves, are the same under either.
 class TWindowFontWhileMaking {
 public:
@@ -134,7 +135,7 @@ TStartup StartProgram(qordeclar::TLeague& league, EFirstWindow first) {
     program.Endings = std::make_unique<TEndings>(league);
     TForm1* form1 = program.Form1;
     if (first == EFirstWindow::History) {
-        program.Application->AfterFirstFrame(form1, [form1] { form1->ShowHistory(); });
+        form1->ShowHistoryAfterFirstActivation();
     }
     program.Channel = std::make_unique<TSingleInstance>();
     program.Channel->OnRequest = [form1](const QByteArray& request) {

@@ -88,7 +88,7 @@ private slots:
     void everyCellFollowsTheRecord();
     void typedResultShowsAfterTheNextFillOnly();
     void clearingAllResultsRefills();
-    void drawsItselfOnceAfterTheFirstFrame();
+    void drawsNothingUntilShown();
 };
 
 void MatrixTest::layout() {
@@ -310,21 +310,20 @@ void MatrixTest::clearingAllResultsRefills() {
     QCOMPARE(Difference(program.Form2, cleared), QString());
 }
 
-// The hidden matrix window draws itself once off the screen while the program waits for
-// the user, after the main window's first frame and never before it.
-void MatrixTest::drawsItselfOnceAfterTheFirstFrame() {
+// The hidden matrix window draws nothing while the program waits for the user after its
+// start: its grids are first painted when "Printen matrix" shows it.
+void MatrixTest::drawsNothingUntilShown() {
     struct TPaints : QObject {
         QWidget* Main = nullptr;
         QWidget* Grid = nullptr;
         int MainPaints = 0;
         int GridPaints = 0;
-        int MainPaintsAtFirstGridPaint = -1;
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (event->type() == QEvent::Paint) {
                 if (watched == Main) {
                     ++MainPaints;
-                } else if (watched == Grid && GridPaints++ == 0) {
-                    MainPaintsAtFirstGridPaint = MainPaints;
+                } else if (watched == Grid) {
+                    ++GridPaints;
                 }
             }
             return false;
@@ -335,15 +334,11 @@ void MatrixTest::drawsItselfOnceAfterTheFirstFrame() {
     paints.Grid = program.Form2->StringGrid2;
     qApp->installEventFilter(&paints);
     QVERIFY(program.Start());
-    QTRY_COMPARE(paints.GridPaints, 1);
-    QVERIFY(!program.Form2->isVisible());
-    QVERIFY2(paints.MainPaintsAtFirstGridPaint >= 1,
-             "the matrix window drew itself before the main window's first frame");
-    // Once only: the window's first showing then paints its grids on the screen.
+    QTRY_VERIFY(paints.MainPaints >= 1);
     QTest::qWait(200);
-    QCOMPARE(paints.GridPaints, 1);
+    QCOMPARE(paints.GridPaints, 0);
     TProgram::Click(program.Form1->BitBtn5); // "Printen matrix"
-    QTRY_COMPARE(paints.GridPaints, 2);
+    QTRY_COMPARE(paints.GridPaints, 1);
     qApp->removeEventFilter(&paints);
 }
 

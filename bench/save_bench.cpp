@@ -84,7 +84,8 @@ void BM_PruneBackupFolderOf200(benchmark::State& state) {
             static constexpr int Length[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
             d += Length[m - 1];
         }
-        names.push_back(backups::BackupName({y, m, d, 20, 0, 0}, 0));
+        names.push_back(
+            backups::BackupName(static_cast<std::uint32_t>(200 - day), {y, m, d, 20, 0, 0}));
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -101,7 +102,8 @@ void BM_RuleOn200Names(benchmark::State& state) {
     const long today = backups::DaysFromCivil(2026, 12, 18);
     std::vector<std::string> names;
     for (int k = 0; k < 200; ++k) {
-        names.push_back(backups::BackupName({2026, 6 + k / 28 % 7, 1 + k % 28, 20, k % 60, 0}, 0));
+        names.push_back(backups::BackupName(static_cast<std::uint32_t>(k + 1),
+                                            {2026, 6 + k / 28 % 7, 1 + k % 28, 20, k % 60, 0}));
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(backups::BackupsToRemove(names, today));
@@ -116,25 +118,25 @@ void BM_PruneAfterOneSave(benchmark::State& state) {
     const int folderFd = OpenBackupFolder();
     const long today = backups::DaysFromCivil(2026, 12, 18);
     std::vector<std::string> names;
-    for (int k = 0; k <= 30; ++k) {
-        names.push_back(backups::BackupName({2026, 12, 18, 10 + k / 60, k % 60, 0}, 0));
+    for (int k = 30; k >= 0; --k) {
+        names.push_back(backups::BackupName(static_cast<std::uint32_t>(90 + k),
+                                            {2026, 12, 18, 10 + k / 60, k % 60, 0}));
     }
     for (int d = 1; d < 90; ++d) {
-        names.push_back(backups::BackupName({2026,
-                                             d <= 17   ? 12
-                                             : d <= 47 ? 11
-                                                       : 10,
-                                             d <= 17   ? 18 - d
-                                             : d <= 47 ? 48 - d
-                                                       : 78 - d,
-                                             20, 0, 0},
-                                            0));
+        names.push_back(backups::BackupName(static_cast<std::uint32_t>(90 - d), {2026,
+                                                                                 d <= 17   ? 12
+                                                                                 : d <= 47 ? 11
+                                                                                           : 10,
+                                                                                 d <= 17   ? 18 - d
+                                                                                 : d <= 47 ? 48 - d
+                                                                                           : 78 - d,
+                                                                                 20, 0, 0}));
     }
     for (auto _ : state) {
         state.PauseTiming();
         CreateEmpty(folderFd, names);
         state.ResumeTiming();
-        backups::PruneBackups(folderFd, today, names.back());
+        backups::PruneBackups(folderFd, today, names.front());
     }
     ::close(folderFd);
 }

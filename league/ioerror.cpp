@@ -27,6 +27,9 @@ constexpr std::pair<int, const char*> Messages[] = {
 
 EIOError::EIOError(int code) : std::runtime_error(MessageFor(code)), Code_(code) {}
 
+EIOError::EIOError(int code, const std::string& message, bool fileHoldsNewLeague)
+    : std::runtime_error(message), Code_(code), FileHoldsNewLeague_(fileHoldsNewLeague) {}
+
 std::string EIOError::MessageFor(int code) {
     for (const auto& [known, message] : Messages) {
         if (known == code) {

@@ -9,10 +9,31 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Flushes the folder that holds the folder `path` just made: until then a power cut may
+// take the new folder, and the league saved in it, away. 0, or the errno.
+int FlushParent(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray parent = slash < 0    ? QByteArray(".")
+                              : slash == 0 ? QByteArray("/")
+                                           : path.left(slash);
+    const int fd = open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int result;
+    do {
+        result = fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    const int error = result == 0 ? 0 : errno;
+    close(fd);
+    return error;
+}
 
 // Makes every missing folder of `path`, from the outermost; 0, or the errno of the first
 // folder that could not be made. A name that is there already is left to chdir, which
@@ -26,7 +47,11 @@ int MakeFolders(const QByteArray& path) {
         if (prefix.endsWith('/')) {
             continue;
         }
-        if (mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST) {
+        if (mkdir(prefix.constData(), 0777) == 0) {
+            if (const int error = FlushParent(prefix)) {
+                return error;
+            }
+        } else if (errno != EEXIST) {
             return errno;
         }
     }

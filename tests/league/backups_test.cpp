@@ -648,6 +648,57 @@ INSTANTIATE_TEST_SUITE_P(Backups, BackupKillTest,
                              return std::string(info.param.Call) + std::to_string(info.param.When);
                          });
 
+// The whole new league went into the file, but cutting it to size, flushing it or
+// flushing its folder after the rename failed: the error says that the file holds the new
+// league, and which backup holds the old.
+struct FlushCase {
+    const char* Name;
+    bool InPlace;
+    const char* Call;
+    int When; // the how-manieth call of its kind fails
+    friend void PrintTo(const FlushCase& c, std::ostream* out) { *out << c.Name; }
+};
+
+class UnflushedSaveTest : public leaguetest::LeagueFolder,
+                          public ::testing::WithParamInterface<FlushCase> {};
+
+TEST_P(UnflushedSaveTest, TheErrorSaysTheFileHoldsTheNewLeagueAndNamesTheBackup) {
+    if (Sanitized || !HaveStrace()) {
+        GTEST_SKIP() << "needs strace, which does not mix with the sanitizers' own tracing";
+    }
+    const FlushCase& c = GetParam();
+    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    if (c.InPlace) {
+        fs::create_hard_link(DataFileName, "second");
+    }
+    ASSERT_EQ(::mkdir(BackupFolder, 0700), 0);
+    const std::string inject = "strace -qq -o /dev/null -e trace=" + std::string(c.Call) +
+                               " -e inject=" + c.Call + ":error=EIO:when=" + std::to_string(c.When);
+    const std::string said = Output(inject + " " + LEAGUE_SAVER + " once 2 2>message; echo $?");
+    EXPECT_EQ(said, "1117\n1\n");
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    const Bytes message = ReadBytes("message");
+    const std::string text(message.begin(), message.end());
+    std::smatch named;
+    ASSERT_TRUE(std::regex_match(
+        text, named,
+        std::regex("De nieuwe competitie is in het bestand geschreven, maar het vastleggen op de "
+                   "schijf is mislukt \\(I/O error 1117\\): na een stroomstoring kan ze verloren "
+                   "zijn\\. De vorige competitie staat in (qordata-backups/qordata-00000001-"
+                   "\\d{8}-\\d{6}\\.dat)\n")))
+        << text;
+    EXPECT_EQ(ReadBytes(named[1].str()), ImageBytes(SampleRecord(1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Backups, UnflushedSaveTest,
+    ::testing::Values(FlushCase{"InPlaceCutToSize", true, "ftruncate", 1},
+                      // The backup's file and folder are flushed first.
+                      FlushCase{"InPlaceFlush", true, "fsync", 3},
+                      // The new file, the backup's file and folder, then the league's folder.
+                      FlushCase{"RenamedFolderFlush", false, "fsync", 4}),
+    [](const ::testing::TestParamInfo<FlushCase>& info) { return info.param.Name; });
+
 constexpr const char* FakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
 
 // The environment that makes a saver's clock start at `when` ("@2031-06-01 20:00:00"); the

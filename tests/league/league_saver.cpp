@@ -8,7 +8,8 @@
 //   league_saver hold SEED     lock the league, save once, then wait for stdin to close
 //   league_saver clear         open, load, clear all results ("Wis alle uitslagen"), close
 //
-// Exits 0 when every save succeeded; otherwise prints the error's code and exits 1.
+// Exits 0 when every save succeeded; otherwise prints the error's code, its message on
+// standard error, and exits 1.
 #include "LeagueFolder.h"
 #include "qordeclar.h"
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         CloseDataFile(league);
     } catch (const EIOError& e) {
         std::printf("%d\n", e.Code());
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     return 0;

@@ -102,7 +102,7 @@ TStamp Now() {
 // Makes the entry of a folder just made in `parentFd` durable: until its parent is
 // flushed, a power cut may take the new folder, and all that was kept in it, away.
 int MakeDurable(int parentFd) {
-    return Options().Sync ? fileio::Sync(parentFd) : 0;
+    return Options().SyncNewFolders ? fileio::Sync(parentFd) : 0;
 }
 
 // Opens the folder `name` under `parentFd`, creating it with `mode` when it is not there;

@@ -21,10 +21,12 @@ inline constexpr std::size_t KeptNewest = 30;
 inline constexpr long KeptDays = 90;
 
 // What the save path asks of a backup. Always on in the program; the benchmarks compare
-// saves without a backup, and backups without their own flush, against it.
+// saves without a backup, backups without their own flush, and new backup folders whose
+// entry is not flushed into the folder that holds them, against it.
 struct TOptions {
     bool Enabled = true;
     bool Sync = true;
+    bool SyncNewFolders = true;
 };
 TOptions& Options();
 

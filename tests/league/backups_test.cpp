@@ -707,8 +707,9 @@ std::string ClockAt(const char* when) {
     if (when == nullptr) {
         return {};
     }
+    // A sanitized saver must not mind the library loaded before its runtime.
     return "LD_PRELOAD=" + std::string(FakeTimeLibrary) + " FAKETIME='" + when +
-           "' ASAN_OPTIONS=verify_asan_link_order=0";
+           "' ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\"";
 }
 
 struct ClockCase {

@@ -551,14 +551,28 @@ const TPath Paths[] = {
 class PowerCutTest : public leaguetest::LeagueFolder,
                      public ::testing::WithParamInterface<TPath> {};
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// strace, where it may trace; not under the sanitizers, whose leak check traces the
+// process itself at its end.
 bool HaveStrace() {
-    return leaguetest::Have("strace") &&
+    return !Sanitized && leaguetest::Have("strace") &&
            std::system("strace -qq -o /dev/null true 2>/dev/null") == 0;
 }
 
 TEST_P(PowerCutTest, EveryStateHoldsAWholeLeagueOrAReachableBackupOfTheOld) {
     if (!HaveStrace()) {
-        GTEST_SKIP() << "needs strace, and a machine that lets it trace";
+        GTEST_SKIP() << "needs strace, a machine that lets it trace, and no sanitizer";
     }
     const TPath& path = GetParam();
     path.Prepare();
@@ -603,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(Saves, PowerCutTest, ::testing::ValuesIn(Paths),
 // gives it): the folders and the new league last once velkor has ended.
 TEST_F(PowerCutTest, AFirstStartInANewLeagueFolderLasts) {
     if (!HaveStrace()) {
-        GTEST_SKIP() << "needs strace, and a machine that lets it trace";
+        GTEST_SKIP() << "needs strace, a machine that lets it trace, and no sanitizer";
     }
     const std::string root = Folder;
     const std::string leagueFolder = root + "/club/league";

@@ -475,6 +475,29 @@ TEST_F(BackupTest, TheStateFolderKeepsEachLeaguesBackupsApart) {
     EXPECT_EQ(folder.st_mode & 07777, 0700u) << "the user's own, private";
 }
 
+// A league folder whose backup folder takes no file keeps the season in the user's state
+// folder, as it keeps the backups.
+TEST_F(BackupTest, ASeasonGoesToTheStateFolderWhereTheBackupFolderTakesNone) {
+    const std::string state = fs::current_path().string() + "/state";
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    WriteBytes(BackupFolder, Bytes(3, 3));
+    TLeague league;
+    LoadLeague(league, 1);
+    ClearResults(league);
+    ::unsetenv("XDG_STATE_HOME");
+
+    std::vector<std::string> seasons;
+    for (const auto& entry : fs::directory_iterator(state + "/velkor/backups" + Folder)) {
+        const std::string name = entry.path().filename().string();
+        if (backups::ParseSeasonName(name)) {
+            seasons.push_back(name);
+            EXPECT_EQ(ReadBytes(entry.path().string()), ImageBytes(SampleRecord(1)));
+        }
+    }
+    EXPECT_EQ(seasons.size(), 1u);
+    EXPECT_EQ(ReadBytes(BackupFolder), Bytes(3, 3));
+}
+
 // ---------------------------------------------------------------------------
 // Who may read a backup, and list the folder that holds it
 

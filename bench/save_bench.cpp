@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The cost of the automatic backups: a save that changes the league, with its backup
-// (flushed, as the program keeps it, or not), against the same save without one; and the
-// clean-up of a backup folder holding 200 backups. Measured in the system's temporary
-// folder, which should be a disk, not a tmpfs, for the flushes to mean anything.
+// (flushed, as the program keeps it, or not), against the same save without one; the
+// first backup, which makes the backup folder, with that folder flushed into its parent
+// or not; and the clean-up of a backup folder holding 200 backups. Measured in the system's
+// temporary folder, which should be a disk, not a tmpfs, for the flushes to mean anything.
 #include "Leagues.h"
 #include "TemporaryFolder.h"
 
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,7 +42,7 @@ void CreateEmpty(int folderFd, const std::vector<std::string>& names) {
 // Saves that each change the league, alternating two leagues.
 void SaveAlternating(benchmark::State& state, bool backup, bool sync) {
     const TTemporaryFolder folder("velkor-bench");
-    backups::Options() = {backup, sync};
+    backups::Options() = {backup, sync, true};
     const TLeagueRecord leagues[] = {LeagueWithName("Cor"), LeagueWithName("Dirk")};
     TLeague league;
     OpenDataFile(league);
@@ -68,6 +70,37 @@ void BM_SaveWithoutBackup(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveWithoutBackup)->Unit(benchmark::kMicrosecond);
 
+// The first save that keeps a backup, which makes the backup folder: with the folder's
+// entry flushed into the league's folder (as velkor does, so that a power cut cannot take
+// the backup folder while the league is written in place), and without.
+void SaveMakingTheBackupFolder(benchmark::State& state, bool syncNewFolder) {
+    const TTemporaryFolder folder("velkor-bench");
+    backups::Options() = {true, true, syncNewFolder};
+    const TLeagueRecord leagues[] = {LeagueWithName("Cor"), LeagueWithName("Dirk")};
+    TLeague league;
+    OpenDataFile(league);
+    unsigned n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(backups::FolderName);
+        state.ResumeTiming();
+        league.LeagueRecord = leagues[n++ % 2];
+        SaveRecord(league);
+    }
+    CloseDataFile(league);
+    backups::Options() = {};
+}
+
+void BM_SaveMakingTheBackupFolderFlushed(benchmark::State& state) {
+    SaveMakingTheBackupFolder(state, true);
+}
+BENCHMARK(BM_SaveMakingTheBackupFolderFlushed)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveMakingTheBackupFolderNotFlushed(benchmark::State& state) {
+    SaveMakingTheBackupFolder(state, false);
+}
+BENCHMARK(BM_SaveMakingTheBackupFolderNotFlushed)->Unit(benchmark::kMicrosecond);
+
 // The clean-up at a save: 200 backups, one a day over the last 200 days, of which the
 // rule removes 80 (beyond the newest 30, only the last 90 days keep one each).
 void BM_PruneBackupFolderOf200(benchmark::State& state) {
@@ -84,7 +117,8 @@ void BM_PruneBackupFolderOf200(benchmark::State& state) {
             static constexpr int Length[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
             d += Length[m - 1];
         }
-        names.push_back(backups::BackupName({y, m, d, 20, 0, 0}, 0));
+        names.push_back(
+            backups::BackupName(static_cast<std::uint32_t>(200 - day), {y, m, d, 20, 0, 0}));
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -101,7 +135,8 @@ void BM_RuleOn200Names(benchmark::State& state) {
     const long today = backups::DaysFromCivil(2026, 12, 18);
     std::vector<std::string> names;
     for (int k = 0; k < 200; ++k) {
-        names.push_back(backups::BackupName({2026, 6 + k / 28 % 7, 1 + k % 28, 20, k % 60, 0}, 0));
+        names.push_back(backups::BackupName(static_cast<std::uint32_t>(k + 1),
+                                            {2026, 6 + k / 28 % 7, 1 + k % 28, 20, k % 60, 0}));
     }
     for (auto _ : state) {
         benchmark::DoNotOptimize(backups::BackupsToRemove(names, today));
@@ -116,25 +151,25 @@ void BM_PruneAfterOneSave(benchmark::State& state) {
     const int folderFd = OpenBackupFolder();
     const long today = backups::DaysFromCivil(2026, 12, 18);
     std::vector<std::string> names;
-    for (int k = 0; k <= 30; ++k) {
-        names.push_back(backups::BackupName({2026, 12, 18, 10 + k / 60, k % 60, 0}, 0));
+    for (int k = 30; k >= 0; --k) {
+        names.push_back(backups::BackupName(static_cast<std::uint32_t>(90 + k),
+                                            {2026, 12, 18, 10 + k / 60, k % 60, 0}));
     }
     for (int d = 1; d < 90; ++d) {
-        names.push_back(backups::BackupName({2026,
-                                             d <= 17   ? 12
-                                             : d <= 47 ? 11
-                                                       : 10,
-                                             d <= 17   ? 18 - d
-                                             : d <= 47 ? 48 - d
-                                                       : 78 - d,
-                                             20, 0, 0},
-                                            0));
+        names.push_back(backups::BackupName(static_cast<std::uint32_t>(90 - d), {2026,
+                                                                                 d <= 17   ? 12
+                                                                                 : d <= 47 ? 11
+                                                                                           : 10,
+                                                                                 d <= 17   ? 18 - d
+                                                                                 : d <= 47 ? 48 - d
+                                                                                           : 78 - d,
+                                                                                 20, 0, 0}));
     }
     for (auto _ : state) {
         state.PauseTiming();
         CreateEmpty(folderFd, names);
         state.ResumeTiming();
-        backups::PruneBackups(folderFd, today, names.back());
+        backups::PruneBackups(folderFd, today, names.front());
     }
     ::close(folderFd);
 }

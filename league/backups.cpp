@@ -1,45 +1,47 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The automatic backups of the league file: naming, writing through the backup folder's
-// descriptor, and the retention rule that prunes the folder at every backup.
+// The automatic backups of the league file and the kept seasons: naming, who may read
+// them, writing each under a temporary name that becomes its own only when it is whole
+// and flushed, and the retention rule that prunes the folder at every backup.
 #include "backups.h"
 
+#include "fileattributes.h"
 #include "fileio.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <optional>
 #include <set>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace qordeclar::backups {
 
 namespace {
 
-constexpr int MaxSuffix = 999; // backups of one second before giving up
+using Bytes = std::vector<std::uint8_t>;
 
-struct TParsed {
-    std::string Name;
-    long Day;    // days since 1970-01-01
-    long Second; // of that day
-    int Suffix;  // 0 for the first of its second
-};
+constexpr int MaxAttempts = 999;                   // names tried before giving up
+constexpr std::uint32_t MaxSequence = 99999999;    // eight digits
+constexpr const char* TempBase = "qordata-backup"; // ".qordata-backup.XXXXXXXXXXXX.tmp"
+constexpr const char* AccessAcl = "system.posix_acl_access";
 
 // The value of `count` decimal digits at the start of `text`, or nothing.
-std::optional<int> Digits(std::string_view& text, std::size_t count) {
+std::optional<std::uint32_t> Digits(std::string_view& text, std::size_t count) {
     if (text.size() < count) {
         return std::nullopt;
     }
-    int value = 0;
+    std::uint32_t value = 0;
     for (std::size_t k = 0; k < count; ++k) {
         if (text[k] < '0' || text[k] > '9') {
             return std::nullopt;
         }
-        value = value * 10 + (text[k] - '0');
+        value = value * 10 + static_cast<std::uint32_t>(text[k] - '0');
     }
     text.remove_prefix(count);
     return value;
@@ -53,47 +55,40 @@ bool Skip(std::string_view& text, std::string_view expected) {
     return true;
 }
 
-std::optional<TParsed> Parse(std::string_view name) {
-    std::string_view rest = name;
-    if (!Skip(rest, "qordata-")) {
+// "-N" with N from 2 and of at most three digits, or nothing at all (0).
+std::optional<int> Suffix(std::string_view& text) {
+    if (!Skip(text, "-")) {
+        return 0;
+    }
+    std::size_t length = 0;
+    while (length < text.size() && length < 3 && text[length] >= '0' && text[length] <= '9') {
+        ++length;
+    }
+    const auto number = Digits(text, length);
+    if (length == 0 || !number || *number < 2) {
         return std::nullopt;
     }
-    const auto date = Digits(rest, 8);
-    if (!date || !Skip(rest, "-")) {
-        return std::nullopt;
-    }
-    const auto time = Digits(rest, 6);
-    if (!time) {
-        return std::nullopt;
-    }
-    int suffix = 0;
-    if (Skip(rest, "-")) {
-        std::size_t length = 0;
-        while (length < rest.size() && length < 3 && rest[length] >= '0' && rest[length] <= '9') {
-            ++length;
-        }
-        const auto number = Digits(rest, length);
-        if (length == 0 || !number || *number < 2) {
-            return std::nullopt;
-        }
-        suffix = *number;
-    }
-    if (rest != ".dat") {
-        return std::nullopt;
-    }
-    const long day = DaysFromCivil(*date / 10000, *date / 100 % 100, *date % 100);
-    const long second = *time / 10000 * 3600L + *time / 100 % 100 * 60L + *time % 100;
-    return TParsed{std::string(name), day, second, suffix};
+    return static_cast<int>(*number);
 }
 
-bool Newer(const TParsed& a, const TParsed& b) {
-    if (a.Day != b.Day) {
-        return a.Day > b.Day;
+// "YYYYMMDD" into `stamp`'s date.
+bool Date(std::string_view& text, TStamp& stamp) {
+    const auto date = Digits(text, 8);
+    if (!date) {
+        return false;
     }
-    if (a.Second != b.Second) {
-        return a.Second > b.Second;
-    }
-    return a.Suffix > b.Suffix;
+    stamp.Year = static_cast<int>(*date / 10000);
+    stamp.Month = static_cast<int>(*date / 100 % 100);
+    stamp.Day = static_cast<int>(*date % 100);
+    return true;
+}
+
+long DayOf(const TStamp& s) {
+    return DaysFromCivil(s.Year, s.Month, s.Day);
+}
+
+long SecondOf(const TStamp& s) {
+    return s.Hour * 3600L + s.Minute * 60L + s.Second;
 }
 
 TStamp Now() {
@@ -104,14 +99,24 @@ TStamp Now() {
                   local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-long Today(const TStamp& now) {
-    return DaysFromCivil(now.Year, now.Month, now.Day);
+// Makes the entry of a folder just made in `parentFd` durable: until its parent is
+// flushed, a power cut may take the new folder, and all that was kept in it, away.
+int MakeDurable(int parentFd) {
+    return Options().SyncNewFolders ? fileio::Sync(parentFd) : 0;
 }
 
 // Opens the folder `name` under `parentFd`, creating it with `mode` when it is not there;
-// refuses a link, and a folder of another user. Returns the descriptor or -errno.
-int OpenOwnFolder(int parentFd, const char* name, mode_t mode) {
-    if (::mkdirat(parentFd, name, mode) != 0 && errno != EEXIST) {
+// refuses a link, and a folder of another user. Returns the descriptor or -errno;
+// `created` says whether it made the folder.
+int OpenOwnFolder(int parentFd, const char* name, mode_t mode, bool* created = nullptr) {
+    if (::mkdirat(parentFd, name, mode) == 0) {
+        if (created != nullptr) {
+            *created = true;
+        }
+        if (const int err = MakeDurable(parentFd); err != 0) {
+            return -err;
+        }
+    } else if (errno != EEXIST) {
         return -errno;
     }
     const int fd = fileio::OpenAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
@@ -126,74 +131,144 @@ int OpenOwnFolder(int parentFd, const char* name, mode_t mode) {
     return fd;
 }
 
-// The folder's mode for a league of mode `fileMode`: whoever may read the league may read
-// its backups.
-mode_t FolderMode(mode_t fileMode) {
-    mode_t mode = 0700;
-    if (fileMode & 0040) {
-        mode |= 0050;
+// Opens the folder `name` under `parentFd`, whoever's it is, creating it as this user's
+// private one when it is not there. Returns the descriptor or -errno.
+int OpenFolder(int parentFd, const char* name) {
+    if (::mkdirat(parentFd, name, 0700) == 0) {
+        if (const int err = MakeDurable(parentFd); err != 0) {
+            return -err;
+        }
+    } else if (errno != EEXIST) {
+        return -errno;
     }
-    if (fileMode & 0004) {
-        mode |= 0005;
-    }
-    return mode;
+    const int fd = fileio::OpenAt(parentFd, name, O_RDONLY | O_DIRECTORY);
+    return fd < 0 ? -errno : fd;
 }
 
-// The suffix after the highest that a backup of `stamp` among `names` already has, so that
-// a later backup of the same second always sorts as the newer one.
-int NextSuffix(const std::vector<std::string>& names, const TStamp& stamp) {
-    std::string stem = BackupName(stamp, 0);
-    stem.resize(stem.size() - std::string_view(".dat").size());
-    int next = 0;
+// The folder's permission for a league's permission `perm` (read, write, execute as 4, 2,
+// 1): who may read the league may list and enter the folder; nobody else may even look.
+unsigned FolderPermission(unsigned perm) {
+    return (perm & 4) != 0 ? 5 : 0;
+}
+
+// The league's access ACL turned into the folder's, in the kernel's format of the
+// attribute (a version word, then entries of tag, permission and id, little-endian), or
+// nothing where the league has none or it cannot be read as such. The owner keeps all;
+// the owning group class counts only where the folder has the league's group.
+std::optional<std::vector<char>> FolderAcl(int leagueFd, bool sameGroup) {
+    constexpr std::size_t Header = 4, Entry = 8;
+    constexpr unsigned UserObj = 0x01, GroupObj = 0x04;
+    std::vector<char> acl(Header + 64 * Entry);
+    const ssize_t size = ::fgetxattr(leagueFd, AccessAcl, acl.data(), acl.size());
+    if (size < static_cast<ssize_t>(Header) || (size - Header) % Entry != 0) {
+        return std::nullopt;
+    }
+    acl.resize(static_cast<std::size_t>(size));
+    for (std::size_t at = Header; at < acl.size(); at += Entry) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(acl[at + k]); };
+        const unsigned tag = byte(0) | byte(1) << 8;
+        unsigned perm = FolderPermission(byte(2) | byte(3) << 8);
+        if (tag == UserObj) {
+            perm = 7;
+        } else if (tag == GroupObj && !sameGroup) {
+            perm = 0;
+        }
+        acl[at + 2] = static_cast<char>(perm);
+        acl[at + 3] = 0;
+    }
+    return acl;
+}
+
+// Gives the backup folder the league's group where it can, and an access derived from
+// the league's: its mode, or its ACL turned into a folder's. Where that cannot be done,
+// the folder becomes this user's alone.
+void ShareLikeTheLeague(int folderFd, int leagueFd) {
+    struct stat league {
+    }, folder{};
+    if (::fstat(leagueFd, &league) != 0) {
+        (void)::fchmod(folderFd, 0700);
+        return;
+    }
+    (void)::fchown(folderFd, static_cast<uid_t>(-1), league.st_gid);
+    const bool sameGroup = ::fstat(folderFd, &folder) == 0 && folder.st_gid == league.st_gid;
+    if (const auto acl = FolderAcl(leagueFd, sameGroup)) {
+        if (::fsetxattr(folderFd, AccessAcl, acl->data(), acl->size(), 0) == 0) {
+            return;
+        }
+    } else if (::fremovexattr(folderFd, AccessAcl) == 0 || errno == ENODATA || errno == ENOTSUP) {
+        const mode_t mode = 0700 |
+                            (sameGroup ? FolderPermission(league.st_mode >> 3 & 7) << 3 : 0) |
+                            FolderPermission(league.st_mode & 7);
+        if (::fchmod(folderFd, mode) == 0) {
+            return;
+        }
+    }
+    (void)::fremovexattr(folderFd, AccessAcl);
+    (void)::fchmod(folderFd, 0700);
+}
+
+// The highest sequence among the backups in `names`.
+std::uint32_t HighestSequence(const std::vector<std::string>& names) {
+    std::uint32_t highest = 0;
     for (const std::string& name : names) {
-        const auto parsed = Parse(name);
-        if (parsed && name.starts_with(stem)) {
-            next = std::max(next, parsed->Suffix == 0 ? 2 : parsed->Suffix + 1);
+        if (const auto parsed = ParseBackupName(name)) {
+            highest = std::max(highest, parsed->Sequence);
         }
     }
-    return next;
+    return highest;
 }
 
-// Writes one backup file into `folderFd`, which holds `names`, under the next name of
-// `stamp`; `written` gets that name.
-int WriteBackup(int folderFd, const std::vector<std::string>& names, const TStamp& stamp,
-                const std::vector<std::uint8_t>& bytes, const struct stat& league,
-                std::string& written) {
-    for (int suffix = NextSuffix(names, stamp); suffix <= MaxSuffix;
-         suffix == 0 ? suffix = 2 : ++suffix) {
-        const std::string name = BackupName(stamp, suffix);
-        int fd = fileio::OpenAt(folderFd, name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                continue;
-            }
-            return errno;
-        }
-        // A member of a shared league cannot give the file away; it keeps the mode.
-        if (::fchown(fd, league.st_uid, league.st_gid) != 0) {
-            (void)::fchown(fd, static_cast<uid_t>(-1), league.st_gid);
-        }
-        int err = ::fchmod(fd, league.st_mode & 0777) == 0 ? 0 : errno;
-        if (err == 0) {
-            const fileio::TWritten written = fileio::WriteAt(fd, bytes.data(), bytes.size(), 0);
-            err = written.Error;
-        }
-        if (err == 0 && Options().Sync) {
-            err = fileio::Sync(fd);
-        }
-        fileio::Close(fd);
-        if (err != 0) {
-            ::unlinkat(folderFd, name.c_str(), 0);
-            return err;
-        }
-        if (Options().Sync) {
-            fileio::Sync(folderFd);
-        }
-        written = name;
+// Gives the file `fromFd` the name `name` in `folderFd` unless that name is taken: EEXIST
+// then. Where the file system knows no exclusive rename, by a second link and removing
+// the temporary one.
+int RenameNoReplace(int folderFd, const std::string& from, const std::string& name) {
+    if (::renameat2(folderFd, from.c_str(), folderFd, name.c_str(), RENAME_NOREPLACE) == 0) {
         return 0;
     }
-    return EEXIST;
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    if (::linkat(folderFd, from.c_str(), folderFd, name.c_str(), 0) != 0) {
+        return errno;
+    }
+    ::unlinkat(folderFd, from.c_str(), 0);
+    return 0;
+}
+
+// Writes `bytes` into a temporary file in `folderFd` with the league's attributes (and,
+// where `mtime` is given, that modification time), flushes it, and gives it the first
+// free name of `nameFor(0)`, `nameFor(1)`, ...; `kept` gets that name.
+template <class NameFor>
+int WriteWhole(int folderFd, const Bytes& bytes, int leagueFd, const struct timespec* mtime,
+               NameFor nameFor, std::string& kept) {
+    fileio::RemoveStaleTempFiles(folderFd, TempBase);
+    fileio::TTemp temp = fileio::CreateTemp(folderFd, TempBase);
+    if (temp.Fd < 0) {
+        return -temp.Fd;
+    }
+    int err = CopyFileAttributes(leagueFd, temp.Fd);
+    if (err == 0) {
+        err = fileio::WriteAt(temp.Fd, bytes.data(), bytes.size(), 0).Error;
+    }
+    if (err == 0 && mtime != nullptr) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, *mtime};
+        err = ::futimens(temp.Fd, times) == 0 ? 0 : errno;
+    }
+    if (err == 0 && Options().Sync) {
+        err = fileio::Sync(temp.Fd);
+    }
+    for (int attempt = 0; err == 0 && attempt < MaxAttempts; ++attempt) {
+        const std::string name = nameFor(attempt);
+        err = RenameNoReplace(folderFd, temp.Name, name);
+        if (err == 0) {
+            kept = name;
+            fileio::Close(temp.Fd);
+            return MakeDurable(folderFd);
+        }
+        err = err == EEXIST ? 0 : err;
+    }
+    fileio::Discard(folderFd, temp);
+    return err != 0 ? err : EEXIST;
 }
 
 // Removes from `folderFd` what the retention rule names among `names`, but never `kept`.
@@ -206,19 +281,116 @@ void Prune(int folderFd, const std::vector<std::string>& names, long today,
     }
 }
 
-// The folder is listed once: the names choose the new backup's suffix and, with that
+enum class EKind { Backup, Season };
+
+// The folder is listed once: the names choose the new backup's sequence and, with that
 // backup added, what the rule prunes. A backup another save writes meanwhile is only left
 // for the next save to prune, since a rule that knows fewer names removes no more.
-int KeepIn(int folderFd, const std::vector<std::uint8_t>& bytes, const struct stat& league) {
+int KeepIn(int folderFd, EKind kind, const Bytes& bytes, int leagueFd, std::string& kept) {
     const TStamp now = Now();
     std::vector<std::string> names = fileio::NamesIn(folderFd);
-    std::string written;
-    const int err = WriteBackup(folderFd, names, now, bytes, league, written);
-    if (!written.empty()) {
-        names.push_back(written);
+    if (kind == EKind::Season) {
+        const TStamp day{now.Year, now.Month, now.Day};
+        return WriteWhole(
+            folderFd, bytes, leagueFd, nullptr,
+            [&](int attempt) { return SeasonName(day, attempt + 1); }, kept);
     }
-    Prune(folderFd, names, Today(now), written);
+    struct stat league {};
+    if (::fstat(leagueFd, &league) != 0) {
+        return errno;
+    }
+    const std::uint32_t first = HighestSequence(names) + 1;
+    if (first > MaxSequence - MaxAttempts) {
+        return EOVERFLOW;
+    }
+    const int err = WriteWhole(
+        folderFd, bytes, leagueFd, &league.st_mtim,
+        [&](int attempt) { return BackupName(first + static_cast<std::uint32_t>(attempt), now); },
+        kept);
+    if (!kept.empty()) {
+        names.push_back(kept);
+    }
+    Prune(folderFd, names, DayOf(now), kept);
     return err;
+}
+
+TKept KeepBeside(int besideFd, EKind kind, const Bytes& bytes, int leagueFd) {
+    bool created = false;
+    const int folderFd = OpenOwnFolder(besideFd, FolderName, 0700, &created);
+    if (folderFd < 0) {
+        return {-folderFd, {}};
+    }
+    ShareLikeTheLeague(folderFd, leagueFd);
+    std::string kept;
+    const int err = KeepIn(folderFd, kind, bytes, leagueFd, kept);
+    ::close(folderFd);
+    if (created && kept.empty()) {
+        // Nothing came of it: the folder made for it goes again, while it is empty.
+        ::unlinkat(besideFd, FolderName, AT_REMOVEDIR);
+    }
+    return {err, kept.empty() ? std::string() : std::string(FolderName) + "/" + kept};
+}
+
+// The user's state folder: $XDG_STATE_HOME, or $HOME/.local/state without it; none, with
+// errno set, without either.
+std::optional<std::string> StateRoot() {
+    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
+        return std::string(xdg);
+    }
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return std::string(home) + "/.local/state";
+    }
+    errno = ENOENT;
+    return std::nullopt;
+}
+
+// Opens, creating each missing step as the user's own private folder and making it
+// durable, velkor's folder in the state folder for the league in the working folder.
+// Returns the descriptor and its path, or -errno.
+std::pair<int, std::string> OpenStateFolder() {
+    const std::optional<std::string> state = StateRoot();
+    const std::optional<std::string> full = StateFolderPath();
+    if (!state || !full) {
+        return {-errno, {}};
+    }
+    const std::string path = full->substr(1);
+    int fd = fileio::Open("/", O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        return {-errno, {}};
+    }
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) {
+            end = path.size();
+        }
+        const std::string part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty()) {
+            continue;
+        }
+        // Folders above velkor's own may belong to others (a home under /home); only
+        // velkor's own must be the user's.
+        const int next = start > state->size() ? OpenOwnFolder(fd, part.c_str(), 0700)
+                                               : OpenFolder(fd, part.c_str());
+        ::close(fd);
+        if (next < 0) {
+            return {next, {}};
+        }
+        fd = next;
+    }
+    return {fd, "/" + path};
+}
+
+TKept KeepInStateFolder(EKind kind, const Bytes& bytes, int leagueFd) {
+    const auto [fd, path] = OpenStateFolder();
+    if (fd < 0) {
+        return {-fd, {}};
+    }
+    std::string kept;
+    const int err = KeepIn(fd, kind, bytes, leagueFd, kept);
+    ::close(fd);
+    return {err, kept.empty() ? std::string() : path + "/" + kept};
 }
 
 } // namespace
@@ -228,14 +400,86 @@ TOptions& Options() {
     return options;
 }
 
-std::string BackupName(const TStamp& s, int suffix) {
+std::optional<TBackupName> ParseBackupName(std::string_view name) {
+    std::string_view rest = name;
+    TBackupName parsed;
+    if (!Skip(rest, "qordata-")) {
+        return std::nullopt;
+    }
+    // A sequence is followed by a date, a date by a time.
+    std::string_view probe = rest;
+    if (const auto sequence = Digits(probe, 8);
+        sequence && Skip(probe, "-") && probe.size() > 8 && probe[8] == '-') {
+        if (*sequence == 0) {
+            return std::nullopt;
+        }
+        parsed.Sequence = *sequence;
+        rest = probe;
+    }
+    if (!Date(rest, parsed.Stamp) || !Skip(rest, "-")) {
+        return std::nullopt;
+    }
+    const auto time = Digits(rest, 6);
+    if (!time) {
+        return std::nullopt;
+    }
+    parsed.Stamp.Hour = static_cast<int>(*time / 10000);
+    parsed.Stamp.Minute = static_cast<int>(*time / 100 % 100);
+    parsed.Stamp.Second = static_cast<int>(*time % 100);
+    if (parsed.Sequence == 0) {
+        const auto suffix = Suffix(rest);
+        if (!suffix) {
+            return std::nullopt;
+        }
+        parsed.Suffix = *suffix;
+    }
+    if (rest != ".dat") {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+bool InSaveOrder(const TBackupName& a, const TBackupName& b) {
+    if (a.Sequence != b.Sequence) {
+        return a.Sequence < b.Sequence;
+    }
+    if (DayOf(a.Stamp) != DayOf(b.Stamp)) {
+        return DayOf(a.Stamp) < DayOf(b.Stamp);
+    }
+    if (SecondOf(a.Stamp) != SecondOf(b.Stamp)) {
+        return SecondOf(a.Stamp) < SecondOf(b.Stamp);
+    }
+    return a.Suffix < b.Suffix;
+}
+
+std::string BackupName(std::uint32_t sequence, const TStamp& s) {
+    char name[80];
+    std::snprintf(name, sizeof name, "qordata-%08u-%04d%02d%02d-%02d%02d%02d.dat", sequence, s.Year,
+                  s.Month, s.Day, s.Hour, s.Minute, s.Second);
+    return name;
+}
+
+std::optional<TSeasonName> ParseSeasonName(std::string_view name) {
+    std::string_view rest = name;
+    TSeasonName parsed;
+    if (!Skip(rest, "seizoen-tot-") || !Date(rest, parsed.Day)) {
+        return std::nullopt;
+    }
+    const auto suffix = Suffix(rest);
+    if (!suffix || rest != ".dat") {
+        return std::nullopt;
+    }
+    parsed.Number = *suffix == 0 ? 1 : *suffix;
+    return parsed;
+}
+
+std::string SeasonName(const TStamp& d, int number) {
     char name[64];
-    if (suffix >= 2) {
-        std::snprintf(name, sizeof name, "qordata-%04d%02d%02d-%02d%02d%02d-%d.dat", s.Year,
-                      s.Month, s.Day, s.Hour, s.Minute, s.Second, suffix);
+    if (number >= 2) {
+        std::snprintf(name, sizeof name, "seizoen-tot-%04d%02d%02d-%d.dat", d.Year, d.Month, d.Day,
+                      number);
     } else {
-        std::snprintf(name, sizeof name, "qordata-%04d%02d%02d-%02d%02d%02d.dat", s.Year, s.Month,
-                      s.Day, s.Hour, s.Minute, s.Second);
+        std::snprintf(name, sizeof name, "seizoen-tot-%04d%02d%02d.dat", d.Year, d.Month, d.Day);
     }
     return name;
 }
@@ -251,21 +495,23 @@ long DaysFromCivil(int year, int month, int day) {
 }
 
 std::vector<std::string> BackupsToRemove(const std::vector<std::string>& names, long today) {
-    std::vector<TParsed> backups;
+    std::vector<std::pair<TBackupName, std::string>> backups;
     for (const std::string& name : names) {
-        if (auto parsed = Parse(name)) {
-            backups.push_back(std::move(*parsed));
+        if (auto parsed = ParseBackupName(name)) {
+            backups.emplace_back(*parsed, name);
         }
     }
-    std::sort(backups.begin(), backups.end(), Newer);
+    // Newest first, in the order of the saves.
+    std::sort(backups.begin(), backups.end(),
+              [](const auto& a, const auto& b) { return InSaveOrder(b.first, a.first); });
     std::vector<std::string> removed;
     std::set<long> daysSeen;
     for (std::size_t k = 0; k < backups.size(); ++k) {
-        const TParsed& b = backups[k];
-        const bool newestOfItsDay = daysSeen.insert(b.Day).second;
-        const bool recentDay = today - b.Day < KeptDays;
+        const long day = DayOf(backups[k].first.Stamp);
+        const bool newestOfItsDay = daysSeen.insert(day).second;
+        const bool recentDay = today - day < KeptDays;
         if (k >= KeptNewest && !(newestOfItsDay && recentDay)) {
-            removed.push_back(b.Name);
+            removed.push_back(backups[k].second);
         }
     }
     return removed;
@@ -275,81 +521,36 @@ void PruneBackups(int folderFd, long today, const std::string& kept) {
     Prune(folderFd, fileio::NamesIn(folderFd), today, kept);
 }
 
-int KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, const struct stat& league) {
-    const int folderFd = OpenOwnFolder(besideFd, FolderName, FolderMode(league.st_mode));
-    if (folderFd < 0) {
-        return -folderFd;
-    }
-    // The folder gets the league's group, so that the club's members can read it.
-    (void)::fchown(folderFd, static_cast<uid_t>(-1), league.st_gid);
-    (void)::fchmod(folderFd, FolderMode(league.st_mode));
-    const int err = KeepIn(folderFd, bytes, league);
-    ::close(folderFd);
-    return err;
+TKept KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd) {
+    return KeepBeside(besideFd, EKind::Backup, bytes, leagueFd);
 }
 
-int KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, const struct stat& league) {
-    std::string state;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
-        state = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        state = std::string(home) + "/.local/state";
-    } else {
-        return ENOENT;
-    }
-    // Every step of the path is created as the user's own, private folder.
-    int fd = fileio::Open("/", O_RDONLY | O_DIRECTORY);
-    if (fd < 0) {
-        return errno;
+std::optional<std::string> StateFolderPath() {
+    const std::optional<std::string> state = StateRoot();
+    if (!state) {
+        return std::nullopt;
     }
     // Each league keeps, and prunes, backups of its own: below velkor's folder the path of
     // the folder that holds the league's name, so /home/jan/club's go to
     // velkor/backups/home/jan/club.
-    std::vector<char> here(PATH_MAX);
+    std::array<char, PATH_MAX> here{};
     if (::getcwd(here.data(), here.size()) == nullptr) {
-        return errno;
+        return std::nullopt;
     }
-    std::string path = state.substr(1) + "/velkor/backups" + here.data();
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        const std::string part = path.substr(start, end - start);
-        start = end + 1;
-        if (part.empty()) {
-            continue;
-        }
-        // Folders above velkor's own may belong to others (a home under /home); only
-        // velkor's own must be the user's.
-        const bool own = start > state.size();
-        int next;
-        if (own) {
-            next = OpenOwnFolder(fd, part.c_str(), 0700);
-            if (next < 0) {
-                ::close(fd);
-                return -next;
-            }
-        } else {
-            if (::mkdirat(fd, part.c_str(), 0700) != 0 && errno != EEXIST) {
-                const int err = errno;
-                ::close(fd);
-                return err;
-            }
-            next = fileio::OpenAt(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
-            if (next < 0) {
-                const int err = errno;
-                ::close(fd);
-                return err;
-            }
-        }
-        ::close(fd);
-        fd = next;
+    return *state + "/velkor/backups" + here.data();
+}
+
+TKept KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, int leagueFd) {
+    return KeepInStateFolder(EKind::Backup, bytes, leagueFd);
+}
+
+TKept KeepSeason(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd) {
+    const TKept beside = KeepBeside(besideFd, EKind::Season, bytes, leagueFd);
+    if (beside.Error == 0) {
+        return beside;
     }
-    const int err = KeepIn(fd, bytes, league);
-    ::close(fd);
-    return err;
+    const TKept own = KeepInStateFolder(EKind::Season, bytes, leagueFd);
+    return own.Error == 0 ? own : beside;
 }
 
 } // namespace qordeclar::backups

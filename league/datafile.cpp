@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The six operations on "qordata.dat": open, load, save, close, and the two resets
 // of the record that save at once.
+#include "backups.h"
 #include "fileio.h"
 #include "qordeclar.h"
 #include "trust.h"
@@ -248,6 +249,20 @@ std::string BackupFailureMessage(int err) {
            EIOError::MessageFor(EIOError::CodeForErrno(err));
 }
 
+// Keeps the league a new season clears for good; 0, or the errno of what failed.
+int KeepSeason(TLeague& league, const TLeagueRecord::Image& season) {
+    int err = EBADF;
+    if (league.DataFile.IsOpen()) {
+        int beside = fileio::Open(".", O_RDONLY | O_DIRECTORY);
+        err = beside < 0
+                  ? errno
+                  : backups::KeepSeason(beside, {season.begin(), season.end()}, league.DataFile.Fd)
+                        .Error;
+        fileio::Close(beside);
+    }
+    return err;
+}
+
 } // namespace
 
 TDataFile::~TDataFile() {
@@ -338,8 +353,18 @@ void InitialiseRecord(TLeague& league) {
 }
 
 void ClearResults(TLeague& league) {
+    const TLeagueRecord::Image season = league.LeagueRecord.image();
     SetAllResults(league.LeagueRecord, NotPlayed);
+    const int seasonProblem = league.HoldsLeague && league.LeagueRecord.image() != season
+                                  ? KeepSeason(league, season)
+                                  : 0;
     SaveRecord(league);
+    // A season that could not be kept does not stop the clearing: the save's backup still
+    // holds what the file held, for the pruning's time. A save that failed has said why.
+    if (seasonProblem != 0 && league.BackupFailed) {
+        league.BackupFailed("Het seizoen kon niet bewaard worden: " +
+                            EIOError::MessageFor(EIOError::CodeForErrno(seasonProblem)));
+    }
 }
 
 } // namespace qordeclar

@@ -88,12 +88,20 @@ int CopyFileAttributes(int fromFd, int toFd) {
         return errno;
     }
     bool aclLost = false;
+    bool hasAcl = false;
     for (const std::string& name : AttributeNames(fromFd)) {
+        hasAcl = hasAcl || name == AccessAcl;
         if (CopyAttribute(fromFd, toFd, name) != 0 && name == AccessAcl) {
             aclLost = true;
         }
         // Other attributes (a user's tags, a security label the kernel sets itself) grant
         // nobody access; where they cannot be carried the copy is no less strict.
+    }
+    // A copy made in a folder with a default ACL inherits entries the original does not
+    // have; with the group bits of the mode as their mask they would grant access.
+    if (!hasAcl && ::fremovexattr(toFd, std::string(AccessAcl).c_str()) != 0 && errno != ENODATA &&
+        errno != ENOTSUP) {
+        aclLost = true;
     }
     // An ACL that names other users or groups, lost or now beside a group that is not the
     // original's, is shut off by leaving the group class nothing: with an ACL, the group

@@ -46,6 +46,20 @@ TWritten WriteAt(int fd, const std::uint8_t* data, std::size_t size, off_t offse
 // fsync(2), retried on EINTR; 0 or the errno.
 int Sync(int fd);
 
+// A temporary file beside the file `base` it will become: ".BASE.XXXXXXXXXXXX.tmp" with an
+// unpredictable middle, mode 0600, locked by its writer while it writes.
+struct TTemp {
+    int Fd = -1;
+    std::string Name;
+};
+// Creates one in `folderFd`; -errno in Fd when none can be made.
+TTemp CreateTemp(int folderFd, const std::string& base);
+// Closes and removes it.
+void Discard(int folderFd, TTemp& temp);
+// Removes the temporary files of `base` in `folderFd` that a killed writer left: unlocked,
+// regular and this user's.
+void RemoveStaleTempFiles(int folderFd, const std::string& base);
+
 // Whether two status records describe one file.
 inline bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;

@@ -29,6 +29,8 @@ EIOError::EIOError(int code) : std::runtime_error(MessageFor(code)), Code_(code)
 
 EIOError::EIOError(int code, const std::string& reason)
     : std::runtime_error(MessageFor(code) + ". " + reason), Code_(code) {}
+EIOError::EIOError(int code, const std::string& message, bool fileHoldsNewLeague)
+    : std::runtime_error(message), Code_(code), FileHoldsNewLeague_(fileHoldsNewLeague) {}
 
 std::string EIOError::MessageFor(int code) {
     for (const auto& [known, message] : Messages) {

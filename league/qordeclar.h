@@ -138,7 +138,12 @@ public:
     // The code's message followed by what the user can do about it: "File access denied.
     // REASON".
     EIOError(int code, const std::string& reason);
+    // A failure after the whole new image went into the file, told in words of its own.
+    EIOError(int code, const std::string& message, bool fileHoldsNewLeague);
     int Code() const { return Code_; }
+    // Whether the file holds the new league all the same (its flush failed, so a power
+    // cut may still take it): ending without a save then keeps that one, not the last.
+    bool FileHoldsNewLeague() const { return FileHoldsNewLeague_; }
     static std::string MessageFor(int code);
     // The code for a POSIX errno: the Windows number of the same failure, 1117 (a
     // device I/O error) for EIO and for every errno without a Windows counterpart.
@@ -146,6 +151,7 @@ public:
 
 private:
     int Code_;
+    bool FileHoldsNewLeague_ = false;
 };
 
 // The handle through which the operations reach the file: open or closed.

@@ -212,8 +212,12 @@ bool Holds(const std::optional<Bytes>& old, const std::uint8_t* data, std::size_
     return old && old->size() == size && std::equal(old->begin(), old->end(), data);
 }
 
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Temporary files: unpredictable names, each locked by its writer while it writes
+
+namespace {
 
 bool IsTempName(std::string_view entry, std::string_view prefix) {
     if (entry.size() != prefix.size() + TempRandomLength + TempSuffix.size() ||
@@ -265,6 +269,8 @@ bool LeftByADeadSave(int lockError, const struct stat& status, const timespec& n
     return lockError == ENOLCK && now.tv_sec - status.st_mtim.tv_sec > UnlockedTempLifetime;
 }
 
+} // namespace
+
 // A save killed in the middle leaves its temporary file behind, unlocked since its writer
 // is gone; the next save in that folder removes it. A file whose lock another writer
 // holds, wherever that writer runs, belongs to a live save and stays, and so does what is
@@ -293,13 +299,6 @@ void RemoveStaleTempFiles(int folderFd, const std::string& base) {
     }
 }
 
-struct TTemp {
-    int Fd = -1;
-    std::string Name;
-};
-
-// Creates a new temporary file, readable and writable by this user only, locked. Returns
-// -errno in Fd when none can be made.
 TTemp CreateTemp(int folderFd, const std::string& base) {
     for (int attempt = 0; attempt < MaxTempAttempts; ++attempt) {
         TTemp temp{-1, RandomTempName(base)};
@@ -329,6 +328,8 @@ void Discard(int folderFd, TTemp& temp) {
     Close(temp.Fd);
     ::unlinkat(folderFd, temp.Name.c_str(), 0);
 }
+
+namespace {
 
 // Copies every extended attribute, the ACL among them; false when one cannot be copied.
 bool CopyAttributes(int from, int to) {
@@ -410,14 +411,27 @@ bool NoRoom(int err) {
     return err == ENOSPC || err == EDQUOT;
 }
 
-int KeepBackupBesideTheName(const Bytes& old, const struct stat& league) {
+backups::TKept KeepBackupBesideTheName(const Bytes& old, int leagueFd) {
     int beside = Open(".", O_RDONLY | O_DIRECTORY);
     if (beside < 0) {
-        return errno;
+        return {errno, {}};
     }
-    const int err = backups::KeepBackup(beside, old, league);
+    const backups::TKept kept = backups::KeepBackup(beside, old, leagueFd);
     Close(beside);
-    return err;
+    return kept;
+}
+
+// The whole new image went into the file, but what makes it last failed: its flush, its
+// cut to size, its read-back, or the flush of its folder after the rename. The file holds
+// the new league, which a power cut may still take; `previous` is the backup of the old.
+[[noreturn]] void RaiseUnflushed(int err, const std::string& previous) {
+    std::string message = "De nieuwe competitie is in het bestand geschreven, maar het "
+                          "vastleggen op de schijf is mislukt (" +
+                          EIOError::MessageFor(EIOError::CodeForErrno(err)) +
+                          "): na een stroomstoring kan ze verloren zijn. ";
+    message += previous.empty() ? "Van de vorige competitie is geen reservekopie"
+                                : "De vorige competitie staat in " + previous;
+    throw EIOError(EIOError::CodeForErrno(err), message, true);
 }
 
 bool NeedsBackup(const std::optional<Bytes>& old, const std::uint8_t* data, std::size_t size) {
@@ -458,11 +472,15 @@ int SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data, std
         }
         RaiseErrno(err);
     }
+    std::string previous;
     if (target.Exists) {
         const std::optional<Bytes> old = ReadAll(target.OldFd);
         if (NeedsBackup(old, data, size)) {
             // Never stops the save: the new image is whole and flushed by now.
-            backupProblem = old ? KeepBackupBesideTheName(*old, target.Status) : EACCES;
+            const backups::TKept kept =
+                old ? KeepBackupBesideTheName(*old, target.OldFd) : backups::TKept{EACCES, {}};
+            backupProblem = kept.Error;
+            previous = kept.Path;
         }
     }
     if (::renameat(target.FolderFd, temp.Name.c_str(), target.FolderFd, target.Base.c_str()) != 0) {
@@ -470,14 +488,18 @@ int SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data, std
         Discard(target.FolderFd, temp);
         RaiseErrno(renameErr);
     }
-    // Makes the rename itself durable; the new file is in place by now, so a folder that
-    // cannot be flushed does not undo the save.
-    Sync(target.FolderFd);
+    // Makes the rename itself durable. The new file is in place by now: a folder that
+    // cannot be flushed does not undo the save, but the user learns that it may not last.
+    const int folderErr = Sync(target.FolderFd);
     // The temporary file's lock has done its work: the league's lock is on its folder.
     ::flock(temp.Fd, LOCK_UN);
     struct stat status {};
     if (::fstat(temp.Fd, &status) == 0) {
         Remember(file, status, target.ThroughLink);
+    }
+    if (folderErr != 0) {
+        Close(temp.Fd);
+        RaiseUnflushed(folderErr, previous);
     }
     return temp.Fd;
 }
@@ -512,11 +534,15 @@ int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data
                 RaiseErrno(EFBIG);
             }
             // The write in place may be cut off half-way: it never risks the only copy.
+            backups::TKept kept;
             if (NeedsBackup(old, data, size)) {
-                if (const int err = KeepBackupBesideTheName(*old, status); err != 0) {
-                    if (backups::KeepBackupInStateFolder(*old, status) != 0) {
-                        RaiseErrno(err);
+                kept = KeepBackupBesideTheName(*old, fd);
+                if (kept.Error != 0) {
+                    const backups::TKept own = backups::KeepBackupInStateFolder(*old, fd);
+                    if (own.Error != 0) {
+                        RaiseErrno(kept.Error);
                     }
+                    kept = own;
                 }
             }
             const TWritten written = WriteAt(fd, data, size, 0);
@@ -524,15 +550,22 @@ int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data
                 RaiseWriteFailure(written);
             }
             if (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
-                RaiseErrno(errno);
+                RaiseUnflushed(errno, kept.Path);
             }
             if (const int err = Sync(fd); err != 0) {
-                RaiseErrno(err);
+                RaiseUnflushed(err, kept.Path);
             }
             Bytes back(size);
-            if (ReadFromStart(fd, back.data(), back.size()) != size ||
-                !std::equal(back.begin(), back.end(), data)) {
-                RaiseErrno(EIO);
+            try {
+                if (ReadFromStart(fd, back.data(), back.size()) != size ||
+                    !std::equal(back.begin(), back.end(), data)) {
+                    RaiseUnflushed(EIO, kept.Path);
+                }
+            } catch (const EIOError& error) {
+                if (error.FileHoldsNewLeague()) {
+                    throw;
+                }
+                RaiseUnflushed(EIO, kept.Path);
             }
         }
         Remember(file, status, target.ThroughLink);

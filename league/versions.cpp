@@ -34,76 +34,24 @@ struct TNamed {
     TOrder Order;
 };
 
-std::optional<long> Digits(std::string_view& text, std::size_t count) {
-    if (text.size() < count) {
-        return std::nullopt;
-    }
-    long value = 0;
-    for (std::size_t k = 0; k < count; ++k) {
-        if (text[k] < '0' || text[k] > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + (text[k] - '0');
-    }
-    text.remove_prefix(count);
-    return value;
+long DateOf(const backups::TStamp& s) {
+    return s.Year * 10000L + s.Month * 100L + s.Day;
 }
 
-bool Skip(std::string_view& text, std::string_view expected) {
-    if (!text.starts_with(expected)) {
-        return false;
-    }
-    text.remove_prefix(expected.size());
-    return true;
-}
-
-// "-N.dat" with N from 2 up, or ".dat" alone (suffix 0).
-std::optional<int> Ending(std::string_view rest) {
-    if (rest == ".dat") {
-        return 0;
-    }
-    if (!Skip(rest, "-")) {
-        return std::nullopt;
-    }
-    std::size_t length = 0;
-    while (length < rest.size() && length < 6 && rest[length] >= '0' && rest[length] <= '9') {
-        ++length;
-    }
-    const auto number = Digits(rest, length);
-    if (length == 0 || !number || *number < 2 || rest != ".dat") {
-        return std::nullopt;
-    }
-    return static_cast<int>(*number);
+long TimeOf(const backups::TStamp& s) {
+    return s.Hour * 10000L + s.Minute * 100L + s.Second;
 }
 
 std::optional<TNamed> Parse(std::string_view name) {
-    std::string_view rest = name;
-    if (Skip(rest, "seizoen-tot-")) {
-        const auto date = Digits(rest, 8);
-        const auto suffix = date ? Ending(rest) : std::nullopt;
-        if (!suffix) {
-            return std::nullopt;
-        }
-        return TNamed{EVersionKind::Season, {0, *date, 0, *suffix}};
+    if (const auto season = backups::ParseSeasonName(name)) {
+        return TNamed{EVersionKind::Season, {0, DateOf(season->Day), 0, season->Number}};
     }
-    if (!Skip(rest, "qordata-")) {
-        return std::nullopt;
+    if (const auto backup = backups::ParseBackupName(name)) {
+        return TNamed{
+            EVersionKind::Backup,
+            {backup->Sequence, DateOf(backup->Stamp), TimeOf(backup->Stamp), backup->Suffix}};
     }
-    long sequence = 0;
-    if (std::string_view probe = rest; Digits(probe, 8) && Skip(probe, "-") && Digits(probe, 8)) {
-        sequence = *Digits(rest, 8);
-        Skip(rest, "-");
-    }
-    const auto date = Digits(rest, 8);
-    if (!date || !Skip(rest, "-")) {
-        return std::nullopt;
-    }
-    const auto time = Digits(rest, 6);
-    const auto suffix = time ? Ending(rest) : std::nullopt;
-    if (!suffix) {
-        return std::nullopt;
-    }
-    return TNamed{EVersionKind::Backup, {sequence, *date, *time, *suffix}};
+    return std::nullopt;
 }
 
 // Closes the descriptor on every way out.
@@ -187,24 +135,6 @@ void ReadFolder(int folderFd, bool inState, TRun& backups, TRun& seasons) {
     }
 }
 
-// The state folder of this league, as backups.h keeps it: the working folder's path below
-// $XDG_STATE_HOME/velkor/backups ($HOME/.local/state without it).
-std::optional<std::string> StateFolderPath() {
-    std::string state;
-    if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && xdg[0] == '/') {
-        state = xdg;
-    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        state = std::string(home) + "/.local/state";
-    } else {
-        return std::nullopt;
-    }
-    std::vector<char> here(PATH_MAX);
-    if (::getcwd(here.data(), here.size()) == nullptr) {
-        return std::nullopt;
-    }
-    return state + "/velkor/backups" + here.data();
-}
-
 // The time by which the runs are merged.
 std::pair<std::int64_t, std::int32_t> SaveTime(const TVersion& version) {
     return {version.SavedSeconds, version.SavedNanoseconds};
@@ -221,7 +151,7 @@ std::vector<TVersion> ListVersions() {
         beside = ::fstat(folder.Fd, &besideStatus) == 0;
         ReadFolder(folder.Fd, false, runs[0], runs[1]);
     }
-    if (const auto path = StateFolderPath()) {
+    if (const auto path = backups::StateFolderPath()) {
         TFd folder{fileio::Open(path->c_str(), O_RDONLY | O_DIRECTORY)};
         struct stat status {};
         // Never the same folder twice, should the state folder lead to the league's own.

@@ -11,10 +11,31 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Flushes the folder that holds the folder `path` just made: until then a power cut may
+// take the new folder, and the league saved in it, away. 0, or the errno.
+int FlushParent(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string parent = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : path.substr(0, slash);
+    const int fd = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    int result;
+    do {
+        result = fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    const int error = result == 0 ? 0 : errno;
+    close(fd);
+    return error;
+}
 
 // Makes every missing folder of `path`, from the outermost; 0, or the errno of the first
 // folder that could not be made. A name that is there already is left to chdir, which
@@ -28,7 +49,11 @@ int MakeFolders(const std::string& path) {
         if (prefix.ends_with('/')) {
             continue;
         }
-        if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+        if (mkdir(prefix.c_str(), 0777) == 0) {
+            if (const int error = FlushParent(prefix)) {
+                return error;
+            }
+        } else if (errno != EEXIST) {
             return errno;
         }
     }

@@ -213,7 +213,14 @@ void TForm1::SaveForEnding() {
         // no save can ever succeed (the folder was removed, the disk is gone) that would
         // trap him, so he may also end without saving.
         Application().ShowError(QString::fromUtf8(error.what()));
-        if (!Application().Confirm(QStringLiteral("Afsluiten zonder opslaan?"))) {
+        // Where the file took the new league and only its flush failed, ending now keeps
+        // that league, not the one saved before.
+        const QString question =
+            error.FileHoldsNewLeague()
+                ? QStringLiteral("Afsluiten? De nieuwe competitie staat in het bestand, maar is "
+                                 "mogelijk niet op de schijf vastgelegd.")
+                : QStringLiteral("Afsluiten zonder opslaan?");
+        if (!Application().Confirm(question)) {
             Abort();
         }
         EndWithoutSaving(League);

@@ -6,8 +6,10 @@
 //   league_saver once SEED     open, load, store SampleRecord(SEED), save, close
 //   league_saver loop SEED N   the same N times over
 //   league_saver hold SEED     lock the league, save once, then wait for stdin to close
+//   league_saver clear         open, load, clear all results ("Wis alle uitslagen"), close
 //
-// Exits 0 when every save succeeded; otherwise prints the error's code and exits 1.
+// Exits 0 when every save succeeded; otherwise prints the error's code, its message on
+// standard error, and exits 1.
 #include "LeagueFolder.h"
 #include "qordeclar.h"
 
@@ -30,12 +32,12 @@ void SaveOnce(TLeague& league, int seed) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: league_saver once|loop|hold SEED [N]\n");
+    if (argc < 2 || (argc < 3 && std::strcmp(argv[1], "clear") != 0)) {
+        std::fprintf(stderr, "usage: league_saver once|loop|hold SEED [N] | clear\n");
         return 2;
     }
     const std::string mode = argv[1];
-    const int seed = std::atoi(argv[2]);
+    const int seed = argc > 2 ? std::atoi(argv[2]) : 0;
     TLeague league;
     try {
         if (mode == "once") {
@@ -45,6 +47,10 @@ int main(int argc, char** argv) {
             for (int n = 0; n < count; ++n) {
                 SaveOnce(league, seed + n % 2);
             }
+        } else if (mode == "clear") {
+            OpenDataFile(league);
+            LoadRecord(league);
+            ClearResults(league);
         } else if (mode == "hold") {
             if (LockLeague(league) == ELeagueLock::HeldElsewhere) {
                 std::printf("held elsewhere\n");
@@ -62,6 +68,7 @@ int main(int argc, char** argv) {
         CloseDataFile(league);
     } catch (const EIOError& e) {
         std::printf("%d\n", e.Code());
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     return 0;

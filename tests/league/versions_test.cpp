@@ -276,7 +276,8 @@ TEST_F(VersionsTest, ASeasonStaysThroughFortyLaterSavesOverAHundredAndTwentyDays
         const std::time_t noon = day * dayLength + 12 * 3600;
         ::gmtime_r(&noon, &date);
         const std::string name =
-            backups::BackupName({date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, 20, 0, 0}, 0);
+            backups::BackupName(static_cast<std::uint32_t>(save + 1),
+                                {date.tm_year + 1900, date.tm_mon + 1, date.tm_mday, 20, 0, 0});
         Keep(std::string(BackupFolder) + "/" + name, NothingPlayed(), day * dayLength + 20 * 3600);
         backups::PruneBackups(folder, day, name);
     }

@@ -37,16 +37,22 @@ inline QProcessEnvironment OffscreenEnvironment() {
 // A velkor process in `folder`, typed into and told what to do.
 class TTypistProcess {
 public:
+    // `tracer` runs the process under a tracer (strace with its arguments) where given.
     explicit TTypistProcess(const QString& folder, rlim_t fileSizeLimit = RLIM_INFINITY,
                             const QProcessEnvironment& environment = OffscreenEnvironment(),
-                            const QStringList& arguments = {}) {
+                            const QStringList& arguments = {}, const QStringList& tracer = {}) {
         Process.setWorkingDirectory(folder);
         Process.setProcessEnvironment(environment);
         Process.setChildProcessModifier([fileSizeLimit] {
             const rlimit limit{fileSizeLimit, RLIM_INFINITY};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         });
-        Process.start(QStringLiteral(VELKOR_TYPIST), arguments);
+        if (tracer.isEmpty()) {
+            Process.start(QStringLiteral(VELKOR_TYPIST), arguments);
+        } else {
+            Process.start(tracer.front(), tracer.mid(1)
+                                              << QStringLiteral(VELKOR_TYPIST) << arguments);
+        }
     }
     ~TTypistProcess() {
         if (Process.state() != QProcess::NotRunning) {

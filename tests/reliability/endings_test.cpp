@@ -15,15 +15,18 @@
 #include "qordeclar.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace qordeclar;
 
@@ -114,6 +117,7 @@ private slots:
     void signalAtStartErrorBox();
     void removedFolderDoesNotTrap_data();
     void removedFolderDoesNotTrap();
+    void unflushedSaveSaysWhatTheFileHolds();
     void lostDisplaySavesTyping();
     void lostDisplayWithFailedSaveReports();
     void sessionEndSaves();
@@ -243,6 +247,52 @@ void EndingsTest::removedFolderDoesNotTrap() {
     velkor.Tell("press Ja");
     QVERIFY(velkor.EndsWith(0));
     QCOMPARE(velkor.NotSavedLines(), QStringList());
+}
+
+// The save at the end writes in place (the league has a second link) and the whole new
+// league goes into the file, but cutting it to size fails: the box says the file holds the
+// new league and names the backup of the old, and ending without another save is asked as
+// what it is.
+void EndingsTest::unflushedSaveSaysWhatTheFileHolds() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("strace's injected faults do not mix with the sanitizers' own tracing");
+#endif
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty() ||
+        std::system("strace -qq -o /dev/null true 2>/dev/null") != 0) {
+        QSKIP("needs strace, and a machine that lets it trace");
+    }
+    TLeagueFolder folder;
+    QCOMPARE(::link(QFile::encodeName(folder.DataPath()).constData(),
+                    QFile::encodeName(folder.Dir.filePath(QStringLiteral("second"))).constData()),
+             0);
+    TTypistProcess velkor(folder.Path(), RLIM_INFINITY, OffscreenEnvironment(), {},
+                          {QStringLiteral("strace"), QStringLiteral("-qq"), QStringLiteral("-o"),
+                           QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                           QStringLiteral("trace=ftruncate"), QStringLiteral("-e"),
+                           QStringLiteral("inject=ftruncate:error=EIO:when=1")});
+    QCOMPARE(velkor.WaitFor("typed"), QStringLiteral("typed"));
+    velkor.Tell("close");
+    const QString box = velkor.WaitFor("box ");
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("^box critical De nieuwe competitie is in het bestand geschreven, "
+                                "maar het vastleggen op de schijf is mislukt \\(I/O error "
+                                "1117\\): na een stroomstoring kan ze verloren zijn\\. De "
+                                "vorige competitie staat in "
+                                "qordata-backups/(qordata-00000001-\\d{8}-\\d{6}\\.dat)\\.\\|OK"))
+                 .match(box)
+                 .hasMatch(),
+             qPrintable(box));
+    velkor.Tell("press OK");
+    QCOMPARE(velkor.WaitFor("box "),
+             QStringLiteral("box question Afsluiten? De nieuwe competitie staat in het bestand, "
+                            "maar is mogelijk niet op de schijf vastgelegd.|Ja,Nee|Nee|Nee"));
+    velkor.Tell("press Ja");
+    QVERIFY(velkor.EndsWith(0));
+    QVERIFY(HoldsTyping(folder.Bytes()));
+    const QString backups = folder.Dir.filePath(QStringLiteral("qordata-backups"));
+    const QStringList kept = QDir(backups).entryList(QDir::Files);
+    QCOMPARE(kept.size(), qsizetype(1));
+    QCOMPARE(ReadFileBytes(backups + u'/' + kept.front()), StartLeague());
 }
 
 void EndingsTest::lostDisplaySavesTyping() {

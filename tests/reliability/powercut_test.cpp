@@ -1,0 +1,669 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Power cuts. A kill leaves the page cache to the disk; a power cut does not. The system
+// calls of real saves are recorded with strace and replayed under a weak model of the
+// disk: any write (page by page), size change, creation, rename, link or unlink not yet
+// flushed may be lost, each on its own, and a folder's entries last only once that folder
+// is flushed. Every state a cut after any call may leave must hold a whole league, the
+// old or the new, or the old one whole in a backup the user can reach; every backup
+// there is whole; and once the saver is done, the new league is the one on the disk.
+#include "LeagueFolder.h"
+#include "Leagues.h"
+
+#include "backups.h"
+#include "qordeclar.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using leaguetest::Bytes;
+using leaguetest::ImageBytes;
+using leaguetest::SampleRecord;
+
+constexpr std::size_t Page = 4096;      // what a cut may tear a write into
+constexpr std::size_t MostPending = 20; // states at one cut: 2 to the power of this at most
+
+// ---------------------------------------------------------------------------
+// strace's lines (-y -xx): every string and every descriptor's path as \xNN
+
+std::string Unhex(std::string_view text) {
+    std::string out;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        if (text[k] == '\\' && k + 3 < text.size() && text[k + 1] == 'x') {
+            out += static_cast<char>(std::stoi(std::string(text.substr(k + 2, 2)), nullptr, 16));
+            k += 3;
+        } else {
+            out += text[k];
+        }
+    }
+    return out;
+}
+
+struct TCall {
+    std::string Name;
+    std::vector<std::string> Args;
+    long long Result = -1;
+};
+
+// One finished call, or nothing for a failed one, a signal, an exit.
+std::optional<TCall> ParseCall(const std::string& line) {
+    const auto open = line.find('(');
+    const auto close = line.rfind(") = ");
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        return std::nullopt;
+    }
+    TCall call;
+    call.Name = line.substr(0, open);
+    const std::string result = line.substr(close + 4);
+    if (result.empty() || result[0] == '-' || result[0] == '?') {
+        return std::nullopt;
+    }
+    call.Result = std::stoll(result, nullptr, 0);
+    const std::string args = line.substr(open + 1, close - open - 1);
+    for (std::size_t at = 0; at <= args.size();) {
+        std::size_t next = args.find(", ", at);
+        if (next == std::string::npos) {
+            next = args.size();
+        }
+        call.Args.push_back(args.substr(at, next - at));
+        at = next + 2;
+    }
+    return call;
+}
+
+// The path of a descriptor argument ("5</\x74...>", "AT_FDCWD</\x74...>").
+std::string PathArg(const std::string& arg) {
+    const auto open = arg.find('<');
+    const auto close = arg.rfind('>');
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        return {};
+    }
+    std::string path = Unhex(arg.substr(open + 1, close - open - 1));
+    if (path.ends_with(" (deleted)")) {
+        return {};
+    }
+    return path;
+}
+
+std::string StringArg(const std::string& arg) {
+    if (arg.size() < 2 || arg.front() != '"') {
+        return {};
+    }
+    return Unhex(arg.substr(1, arg.rfind('"') - 1));
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    return !name.empty() && name[0] == '/' ? name : folder + "/" + name;
+}
+
+std::string ParentOf(const std::string& path) {
+    return path.substr(0, path.rfind('/'));
+}
+
+// The lines of a recording, with the halves of a call that another thread interrupted
+// joined ("<unfinished ...>", "<... NAME resumed>"), each without its pid.
+std::vector<std::string> CallLines(const std::string& log) {
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    std::map<std::string, std::string> unfinished;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string pid;
+        const auto space = line.find(' ');
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) &&
+            space != std::string::npos) {
+            pid = line.substr(0, space);
+            line = line.substr(line.find_first_not_of(' ', space));
+        }
+        if (line.ends_with(" <unfinished ...>")) {
+            unfinished[pid] = line.substr(0, line.size() - std::string(" <unfinished ...>").size());
+            continue;
+        }
+        if (line.starts_with("<... ")) {
+            const auto resumed = line.find(" resumed>");
+            if (resumed == std::string::npos) {
+                continue;
+            }
+            line = unfinished[pid] + line.substr(resumed + std::string(" resumed>").size());
+            unfinished.erase(pid);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+// The disk: what it holds, and the calls that change it
+
+enum class EOp {
+    Create,
+    Mkdir,
+    Rename,
+    Link,
+    Unlink,
+    Rmdir,
+    Write,
+    Truncate,
+    SyncFolder,
+    SyncFile
+};
+
+struct TOp {
+    EOp Kind = EOp::SyncFile;
+    std::string Path, To;
+    int Node = -1;
+    std::size_t Offset = 0;
+    Bytes Data;
+    std::size_t DurableAt = SIZE_MAX; // the flush that makes it last; SIZE_MAX: none
+};
+
+TOp Op(EOp kind, std::string path, std::string to = {}, int node = -1, std::size_t offset = 0,
+       Bytes data = {}) {
+    TOp op;
+    op.Kind = kind;
+    op.Path = std::move(path);
+    op.To = std::move(to);
+    op.Node = node;
+    op.Offset = offset;
+    op.Data = std::move(data);
+    return op;
+}
+
+bool IsEntryOp(EOp kind) {
+    return kind == EOp::Create || kind == EOp::Mkdir || kind == EOp::Rename || kind == EOp::Link ||
+           kind == EOp::Unlink || kind == EOp::Rmdir;
+}
+
+struct TDisk {
+    std::set<std::string> Folders;
+    std::map<std::string, int> Entries; // path to node
+    std::map<int, Bytes> Contents;
+
+    bool Reachable(const std::string& path) const {
+        return Entries.contains(path) && Folders.contains(ParentOf(path));
+    }
+    std::optional<Bytes> Read(const std::string& path) const {
+        if (!Reachable(path)) {
+            return std::nullopt;
+        }
+        const auto content = Contents.find(Entries.at(path));
+        return content == Contents.end() ? Bytes() : content->second;
+    }
+
+    void Apply(const TOp& op) {
+        switch (op.Kind) {
+        case EOp::Create:
+            Contents.try_emplace(op.Node);
+            if (Folders.contains(ParentOf(op.Path))) {
+                Entries[op.Path] = op.Node;
+            }
+            break;
+        case EOp::Mkdir:
+            if (Folders.contains(ParentOf(op.Path))) {
+                Folders.insert(op.Path);
+            }
+            break;
+        case EOp::Rename:
+        case EOp::Link:
+            // The entry names the file's inode: it may last though its creation did not.
+            if (Folders.contains(ParentOf(op.To))) {
+                Entries[op.To] = op.Node;
+                const auto from = Entries.find(op.Path);
+                if (op.Kind == EOp::Rename && from != Entries.end() && from->second == op.Node) {
+                    Entries.erase(from);
+                }
+            }
+            break;
+        case EOp::Unlink:
+            if (const auto entry = Entries.find(op.Path);
+                entry != Entries.end() && entry->second == op.Node) {
+                Entries.erase(entry);
+            }
+            break;
+        case EOp::Rmdir:
+            Folders.erase(op.Path);
+            break;
+        case EOp::Write: {
+            Bytes& content = Contents[op.Node];
+            content.resize(std::max(content.size(), op.Offset + op.Data.size()));
+            std::copy(op.Data.begin(), op.Data.end(), content.begin() + op.Offset);
+            break;
+        }
+        case EOp::Truncate:
+            Contents[op.Node].resize(op.Offset);
+            break;
+        case EOp::SyncFolder:
+        case EOp::SyncFile:
+            break;
+        }
+    }
+};
+
+// The disk under `root` as it is now, all of it flushed.
+TDisk Snapshot(const std::string& root, int& nextNode) {
+    TDisk disk;
+    for (fs::path up = root; !up.empty() && up != up.parent_path(); up = up.parent_path()) {
+        disk.Folders.insert(up.string());
+    }
+    std::map<ino_t, int> nodes;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        const std::string path = entry.path().string();
+        struct stat status {};
+        if (::lstat(path.c_str(), &status) != 0) {
+            continue;
+        }
+        if (S_ISDIR(status.st_mode)) {
+            disk.Folders.insert(path);
+        } else if (S_ISREG(status.st_mode)) {
+            const auto [node, fresh] = nodes.try_emplace(status.st_ino, nextNode);
+            if (fresh) {
+                disk.Contents[nextNode++] = leaguetest::ReadBytes(path);
+            }
+            disk.Entries[path] = node->second;
+        }
+    }
+    return disk;
+}
+
+// The calls of a recording that change what lies under `root`, in their order, each
+// with the flush that makes it last.
+struct TRecording {
+    TDisk Before;
+    std::vector<TOp> Ops;
+    std::vector<std::string> Unknown; // calls under root that the model does not know
+};
+
+TRecording Record(const std::string& root, const std::string& log, const TDisk& before,
+                  int nextNode) {
+    TRecording recording{before, {}, {}};
+    TDisk now = before;
+    const auto under = [&](const std::string& path) {
+        return path == root || path.starts_with(root + "/");
+    };
+    const auto add = [&](TOp op) {
+        now.Apply(op);
+        recording.Ops.push_back(std::move(op));
+    };
+    for (const std::string& line : CallLines(log)) {
+        const auto call = ParseCall(line);
+        if (!call) {
+            continue;
+        }
+        const auto& a = call->Args;
+        const std::string& name = call->Name;
+        if (name == "openat" && a.size() >= 3 && a[2].find("O_CREAT") != std::string::npos) {
+            const std::string path = Join(PathArg(a[0]), StringArg(a[1]));
+            if (under(path) && !now.Entries.contains(path)) {
+                add(Op(EOp::Create, path, {}, nextNode++));
+            }
+        } else if ((name == "mkdirat" && a.size() >= 2) || (name == "mkdir" && !a.empty())) {
+            const std::string path =
+                name == "mkdir" ? StringArg(a[0]) : Join(PathArg(a[0]), StringArg(a[1]));
+            if (under(path)) {
+                add(Op(EOp::Mkdir, path));
+            }
+        } else if ((name == "renameat" || name == "renameat2" || name == "linkat") &&
+                   a.size() >= 4) {
+            const std::string from = Join(PathArg(a[0]), StringArg(a[1]));
+            const std::string to = Join(PathArg(a[2]), StringArg(a[3]));
+            if (under(from) || under(to)) {
+                if (!now.Entries.contains(from)) {
+                    recording.Unknown.push_back(line);
+                    continue;
+                }
+                add(Op(name == "linkat" ? EOp::Link : EOp::Rename, from, to, now.Entries.at(from)));
+            }
+        } else if (name == "unlinkat" && a.size() >= 3) {
+            const std::string path = Join(PathArg(a[0]), StringArg(a[1]));
+            if (!under(path)) {
+                continue;
+            }
+            if (a[2].find("AT_REMOVEDIR") != std::string::npos) {
+                add(Op(EOp::Rmdir, path));
+            } else if (now.Entries.contains(path)) {
+                add(Op(EOp::Unlink, path, {}, now.Entries.at(path)));
+            }
+        } else if (name == "pwrite64" && a.size() >= 4) {
+            const std::string path = PathArg(a[0]);
+            if (!under(path) || !now.Entries.contains(path)) {
+                continue;
+            }
+            const std::string data = StringArg(a[1]);
+            const std::size_t offset = std::stoull(a[3]);
+            // Page by page: a cut may keep any of them.
+            for (std::size_t at = 0; at < data.size();) {
+                const std::size_t end =
+                    std::min(data.size(), (offset + at) / Page * Page + Page - offset);
+                add(Op(EOp::Write, path, {}, now.Entries.at(path), offset + at,
+                       Bytes(data.begin() + static_cast<long>(at),
+                             data.begin() + static_cast<long>(end))));
+                at = end;
+            }
+        } else if (name == "ftruncate" && a.size() >= 2) {
+            const std::string path = PathArg(a[0]);
+            if (under(path) && now.Entries.contains(path)) {
+                add(Op(EOp::Truncate, path, {}, now.Entries.at(path), std::stoull(a[1])));
+            }
+        } else if ((name == "fsync" || name == "fdatasync") && !a.empty()) {
+            const std::string path = PathArg(a[0]);
+            if (now.Folders.contains(path)) {
+                add(Op(EOp::SyncFolder, path));
+            } else if (now.Entries.contains(path)) {
+                add(Op(EOp::SyncFile, path, {}, now.Entries.at(path)));
+            }
+        } else if ((name == "write" || name == "rename" || name == "link" || name == "unlink" ||
+                    name == "rmdir" || name == "truncate") &&
+                   !a.empty() && (under(PathArg(a[0])) || under(StringArg(a[0])))) {
+            recording.Unknown.push_back(line);
+        }
+    }
+    // Which flush makes each change last: its folder's (both folders' for a rename), or
+    // its file's.
+    for (std::size_t i = 0; i < recording.Ops.size(); ++i) {
+        TOp& op = recording.Ops[i];
+        const auto flushed = [&](EOp kind, const std::string& path, int node) {
+            for (std::size_t j = i + 1; j < recording.Ops.size(); ++j) {
+                const TOp& sync = recording.Ops[j];
+                if (sync.Kind == kind &&
+                    (kind == EOp::SyncFolder ? sync.Path == path : sync.Node == node)) {
+                    return j;
+                }
+            }
+            return SIZE_MAX;
+        };
+        if (IsEntryOp(op.Kind)) {
+            op.DurableAt = flushed(EOp::SyncFolder, ParentOf(op.Path), -1);
+            if (!op.To.empty()) {
+                op.DurableAt =
+                    std::max(op.DurableAt, flushed(EOp::SyncFolder, ParentOf(op.To), -1));
+            }
+        } else if (op.Kind == EOp::Write || op.Kind == EOp::Truncate) {
+            op.DurableAt = flushed(EOp::SyncFile, {}, op.Node);
+        } else {
+            op.DurableAt = i;
+        }
+    }
+    return recording;
+}
+
+// ---------------------------------------------------------------------------
+// What every state must hold
+
+struct TExpectation {
+    std::string League;        // its path
+    std::set<Bytes> Whole;     // a league that holds one of these is whole
+    std::set<Bytes> Old;       // a torn league is saved by a backup of one of these
+    bool MayBeMissing = false; // before the first save there is no league to lose
+    Bytes Final;               // what the league holds once the saver is done
+};
+
+bool IsBackupName(const std::string& path) {
+    const std::string name = fs::path(path).filename().string();
+    return qordeclar::backups::ParseBackupName(name) || qordeclar::backups::ParseSeasonName(name);
+}
+
+// What is wrong with `disk`, or nothing.
+std::optional<std::string> Fault(const TDisk& disk, const TExpectation& e, bool done) {
+    std::set<Bytes> images = e.Whole;
+    images.insert(e.Old.begin(), e.Old.end());
+    bool backedUp = false;
+    for (const auto& [path, node] : disk.Entries) {
+        if (!IsBackupName(path) || !disk.Reachable(path)) {
+            continue;
+        }
+        const Bytes content = *disk.Read(path);
+        if (!images.contains(content)) {
+            return "a torn backup " + path + " of " + std::to_string(content.size()) + " bytes";
+        }
+        backedUp = backedUp || e.Old.contains(content);
+    }
+    const std::optional<Bytes> league = disk.Read(e.League);
+    if (done && league != e.Final) {
+        return std::string("the finished save is not on the disk: the league ") +
+               (league ? "holds " + std::to_string(league->size()) + " other bytes" : "is missing");
+    }
+    if (!league) {
+        return e.MayBeMissing || backedUp ? std::nullopt
+                                          : std::optional<std::string>("the league is missing");
+    }
+    if (!e.Whole.contains(*league) && !backedUp) {
+        return "the league is torn (" + std::to_string(league->size()) +
+               " bytes) and no reachable backup holds the old one";
+    }
+    return std::nullopt;
+}
+
+struct TCutResult {
+    std::size_t States = 0;
+    std::size_t Violations = 0;
+    std::string First; // the first violation, told
+};
+
+// Every state that a cut after each call of `recording` may leave.
+TCutResult CheckEveryCut(const TRecording& recording, const TExpectation& e) {
+    TCutResult result;
+    const std::vector<TOp>& ops = recording.Ops;
+    for (std::size_t cut = 0; cut <= ops.size(); ++cut) {
+        std::vector<std::size_t> pending;
+        for (std::size_t i = 0; i < cut; ++i) {
+            if (ops[i].DurableAt >= cut && ops[i].Kind != EOp::SyncFile &&
+                ops[i].Kind != EOp::SyncFolder) {
+                pending.push_back(i);
+            }
+        }
+        if (pending.size() > MostPending) {
+            result.First = "too many changes pending at one cut: " + std::to_string(pending.size());
+            ++result.Violations;
+            return result;
+        }
+        for (std::size_t mask = 0; mask < (std::size_t{1} << pending.size()); ++mask) {
+            TDisk disk = recording.Before;
+            for (std::size_t i = 0, p = 0; i < cut; ++i) {
+                const bool isPending = p < pending.size() && pending[p] == i;
+                if (!isPending || (mask >> p & 1) != 0) {
+                    disk.Apply(ops[i]);
+                }
+                p += isPending;
+            }
+            ++result.States;
+            if (const auto fault = Fault(disk, e, cut == ops.size())) {
+                if (result.Violations++ == 0) {
+                    result.First = "cut after call " + std::to_string(cut) + " of " +
+                                   std::to_string(ops.size()) + ": " + *fault;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The save paths
+
+const char* const Traced =
+    "openat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,unlink,unlinkat,rmdir,"
+    "truncate,ftruncate,write,pwrite64,fsync,fdatasync";
+
+std::string StraceLine(const std::string& log) {
+    return "strace -f -qq -y -s 65536 -xx -o " + log + " -e trace=" + Traced + " ";
+}
+
+void Plain() {
+    leaguetest::WriteBytes(qordeclar::DataFileName, ImageBytes(SampleRecord(1)));
+}
+void SecondLink() {
+    Plain();
+    fs::create_hard_link(qordeclar::DataFileName, "second");
+}
+void ExistingBackups() {
+    ASSERT_EQ(::mkdir(qordeclar::backups::FolderName, 0700), 0);
+    for (std::uint32_t k = 1; k <= 2; ++k) {
+        leaguetest::WriteBytes(std::string(qordeclar::backups::FolderName) + "/" +
+                                   qordeclar::backups::BackupName(k, {2026, 12, 1, 20, 0, 0}),
+                               ImageBytes(SampleRecord(6 + static_cast<int>(k))));
+    }
+}
+
+struct TPath {
+    const char* Name;
+    void (*Prepare)();
+};
+
+const TPath Paths[] = {
+    {"FirstSave", [] {}},
+    {"RenameNewBackupFolder", Plain},
+    {"RenameExistingBackupFolder",
+     [] {
+         Plain();
+         ExistingBackups();
+     }},
+    {"InPlaceNewBackupFolder", SecondLink},
+    {"InPlaceExistingBackupFolder",
+     [] {
+         SecondLink();
+         ExistingBackups();
+     }},
+    // The folder beside the league takes no backup: the user's state folder, made anew.
+    {"InPlaceStateFolder",
+     [] {
+         SecondLink();
+         leaguetest::WriteBytes(qordeclar::backups::FolderName, Bytes(3, 3));
+     }},
+    // velkor-export's outputs belong here as a path of their own once their replacement
+    // follows the league's rules (one implementation for both): a case that runs
+    // velkor-export over existing outputs and expects each output old or new, whole.
+};
+
+class PowerCutTest : public leaguetest::LeagueFolder,
+                     public ::testing::WithParamInterface<TPath> {};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool Sanitized = true;
+#else
+constexpr bool Sanitized = false;
+#endif
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// strace, where it may trace; not under the sanitizers, whose leak check traces the
+// process itself at its end.
+bool HaveStrace() {
+    return !Sanitized && leaguetest::Have("strace") &&
+           std::system("strace -qq -o /dev/null true 2>/dev/null") == 0;
+}
+
+TEST_P(PowerCutTest, EveryStateHoldsAWholeLeagueOrAReachableBackupOfTheOld) {
+    if (!HaveStrace()) {
+        GTEST_SKIP() << "needs strace, a machine that lets it trace, and no sanitizer";
+    }
+    const TPath& path = GetParam();
+    path.Prepare();
+    const std::string root = Folder;
+    const std::string league = root + "/" + qordeclar::DataFileName;
+    const bool existed = leaguetest::Exists(league);
+    int nextNode = 0;
+    const TDisk before = Snapshot(root, nextNode);
+    const std::string log = root + "/../" + fs::path(root).filename().string() + ".calls";
+    const std::string line = "XDG_STATE_HOME=" + root + "/state " + StraceLine(log) + LEAGUE_SAVER +
+                             " once 2 >/dev/null";
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    const TRecording recording = Record(root, log, before, nextNode);
+    fs::remove(log);
+    EXPECT_TRUE(recording.Unknown.empty()) << recording.Unknown.front();
+
+    TExpectation e;
+    e.League = league;
+    e.Final = ImageBytes(SampleRecord(2));
+    e.Whole = {e.Final, FirstStartImage()};
+    e.Old = {FirstStartImage()};
+    if (existed) {
+        e.Whole.insert(ImageBytes(SampleRecord(1)));
+        e.Old.insert(ImageBytes(SampleRecord(1)));
+    }
+    for (int seed = 7; seed <= 8; ++seed) {
+        e.Old.insert(ImageBytes(SampleRecord(seed))); // the backups already there
+    }
+    e.MayBeMissing = !existed;
+    const TCutResult result = CheckEveryCut(recording, e);
+    EXPECT_EQ(result.Violations, 0u) << result.First;
+    std::cout << "[ states  ] " << path.Name << ": " << recording.Ops.size() << " changes, "
+              << result.States << " states, " << result.Violations << " violations\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, PowerCutTest, ::testing::ValuesIn(Paths),
+                         [](const ::testing::TestParamInfo<TPath>& info) {
+                             return info.param.Name;
+                         });
+
+// The first start in a league folder that velkor makes (--league-folder, as velkor-start
+// gives it): the folders and the new league last once velkor has ended.
+TEST_F(PowerCutTest, AFirstStartInANewLeagueFolderLasts) {
+    if (!HaveStrace()) {
+        GTEST_SKIP() << "needs strace, a machine that lets it trace, and no sanitizer";
+    }
+    const std::string root = Folder;
+    const std::string leagueFolder = root + "/club/league";
+    int nextNode = 0;
+    const TDisk before = Snapshot(root, nextNode);
+    const std::string log = root + "/../" + fs::path(root).filename().string() + ".calls";
+    const pid_t tracer = ::fork();
+    ASSERT_GE(tracer, 0);
+    if (tracer == 0) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        const std::string line = "exec " + StraceLine(log) + VELKOR + " --league-folder " +
+                                 leagueFolder + " >/dev/null 2>&1";
+        ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Ended as a logout ends it, once it has made its league.
+    const std::string made = leagueFolder + "/" + qordeclar::DataFileName;
+    pid_t velkor = -1;
+    for (int wait = 0; wait < 60000 && velkor < 0; ++wait) {
+        std::ifstream children("/proc/" + std::to_string(tracer) + "/task/" +
+                               std::to_string(tracer) + "/children");
+        pid_t child = -1;
+        if (leaguetest::Exists(made) && (children >> child) && child > 0) {
+            velkor = child;
+        } else {
+            ::usleep(1000);
+        }
+    }
+    ASSERT_GT(velkor, 0) << "velkor made no league";
+    ::kill(velkor, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(tracer, &status, 0), tracer);
+    const TRecording recording = Record(root, log, before, nextNode);
+    fs::remove(log);
+    EXPECT_TRUE(recording.Unknown.empty()) << recording.Unknown.front();
+
+    TExpectation e;
+    e.League = made;
+    e.Final = FirstStartImage();
+    e.Whole = {e.Final};
+    e.MayBeMissing = true;
+    const TCutResult result = CheckEveryCut(recording, e);
+    EXPECT_EQ(result.Violations, 0u) << result.First;
+    std::cout << "[ states  ] FirstStartInANewLeagueFolder: " << recording.Ops.size()
+              << " changes, " << result.States << " states, " << result.Violations
+              << " violations\n";
+}
+
+} // namespace

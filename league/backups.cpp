@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <set>
+#include <tuple>
 #include <unistd.h>
 
 namespace qordeclar::backups {
@@ -172,7 +173,7 @@ int WriteBackup(int folderFd, const std::vector<std::string>& names, const TStam
         }
         // A member of a shared league cannot give the file away; it keeps the mode.
         if (::fchown(fd, league.st_uid, league.st_gid) != 0) {
-            (void)::fchown(fd, static_cast<uid_t>(-1), league.st_gid);
+            std::ignore = ::fchown(fd, static_cast<uid_t>(-1), league.st_gid);
         }
         int err = ::fchmod(fd, league.st_mode & 0777) == 0 ? 0 : errno;
         if (err == 0) {
@@ -281,7 +282,7 @@ int KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, const struc
         return -folderFd;
     }
     // The folder gets the league's group, so that the club's members can read it.
-    (void)::fchown(folderFd, static_cast<uid_t>(-1), league.st_gid);
+    std::ignore = ::fchown(folderFd, static_cast<uid_t>(-1), league.st_gid);
     (void)::fchmod(folderFd, FolderMode(league.st_mode));
     const int err = KeepIn(folderFd, bytes, league);
     ::close(folderFd);

@@ -386,6 +386,16 @@ void DesktopPackageTest::manualPage() {
                                        "\" \"User Commands\"$",
                                    QRegularExpression::MultilineOption);
     QVERIFY2(title.match(source).hasMatch(), qPrintable(source.left(200)));
+
+    // The variables that decide where velkor keeps the league and its backups: the home
+    // folder (~/velkor, ~/.local/state) and the state folder. velkor-export reads neither.
+    if (program != "velkor-export") {
+        const QString environmentSection =
+            source.section(".SH ENVIRONMENT\n", 1).section("\n.SH ", 0, 0);
+        for (const char* variable : {"HOME", "XDG_STATE_HOME"})
+            QVERIFY2(environmentSection.contains(QStringLiteral(".B %1\n").arg(variable)),
+                     variable);
+    }
 }
 
 // The copyright file in Debian's machine-readable format: the program's licence, for

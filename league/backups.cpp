@@ -18,6 +18,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace qordeclar::backups {
@@ -189,7 +190,7 @@ void ShareLikeTheLeague(int folderFd, int leagueFd) {
         (void)::fchmod(folderFd, 0700);
         return;
     }
-    (void)::fchown(folderFd, static_cast<uid_t>(-1), league.st_gid);
+    std::ignore = ::fchown(folderFd, static_cast<uid_t>(-1), league.st_gid);
     const bool sameGroup = ::fstat(folderFd, &folder) == 0 && folder.st_gid == league.st_gid;
     if (const auto acl = FolderAcl(leagueFd, sameGroup)) {
         if (::fsetxattr(folderFd, AccessAcl, acl->data(), acl->size(), 0) == 0) {

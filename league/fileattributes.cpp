@@ -8,6 +8,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -73,7 +74,7 @@ int CopyFileAttributes(int fromFd, int toFd) {
     // (who could read the original anyway) and its own group, which the mode below then
     // keeps out.
     if (::fchown(toFd, from.st_uid, from.st_gid) != 0) {
-        (void)::fchown(toFd, static_cast<uid_t>(-1), from.st_gid);
+        std::ignore = ::fchown(toFd, static_cast<uid_t>(-1), from.st_gid);
     }
     struct stat to {};
     if (::fstat(toFd, &to) != 0) {

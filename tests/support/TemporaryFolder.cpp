@@ -26,7 +26,11 @@ TTemporaryFolder::~TTemporaryFolder() {
     if (Path_.empty() || ::getpid() != Maker_) {
         return;
     }
-    (void)::chdir(Previous_.c_str());
+    // Out of the folder before it goes; where the test removed the folder it came from,
+    // to one that stays.
+    if (::chdir(Previous_.c_str()) != 0 && ::chdir("/") != 0) {
+        return;
+    }
     std::error_code ignored;
     fs::permissions(Path_, fs::perms::owner_all, fs::perm_options::add, ignored);
     for (const auto& entry : fs::recursive_directory_iterator(Path_, ignored)) {

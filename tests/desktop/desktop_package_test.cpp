@@ -385,12 +385,12 @@ void DesktopPackageTest::manualPage() {
     QVERIFY2(text.output.contains("NAME\n       " + program.toUtf8() + " - "),
              text.output.left(400).constData());
 
-    // Every page names the same source in its title line: the package and its version.
+    // Every page names the same source in its title line: the package and its version; the
+    // manual's name is in the page's own language (velkor-export's is Dutch).
     const QString source = QString::fromUtf8(
         ReadFileBytes(QString(VELKOR_SOURCE_DIR) + "/docs/man/" + program + ".1"));
     const QRegularExpression title("^\\.TH \\S+ 1 \\d{4}-\\d\\d-\\d\\d \"velkor " +
-                                       QRegularExpression::escape(version) +
-                                       "\" \"User Commands\"$",
+                                       QRegularExpression::escape(version) + "\" \"[^\"]+\"$",
                                    QRegularExpression::MultilineOption);
     QVERIFY2(title.match(source).hasMatch(), qPrintable(source.left(200)));
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The workbook laid out first as plain grids of cells, then written by libxlsxwriter.
-// The library writes its file by name only: it writes into an anonymous file in memory,
-// whose bytes then go out through the same replacement as every other output.
+// The module's side: the workbook laid out first as plain grids of cells, then written
+// by libxlsxwriter. The library writes its file by name only: it writes into an
+// anonymous file in memory, whose bytes then go out through the same replacement as
+// every other output.
 #include "xlsxworkbook.h"
 
 #include "errortext.h"
@@ -215,7 +216,7 @@ struct TFd {
 };
 
 [[noreturn]] void Fail(const std::string& why) {
-    throw std::runtime_error("kan het rekenblad niet maken: " + why);
+    throw std::runtime_error(why);
 }
 
 std::string ReadAll(int fd) {
@@ -237,9 +238,7 @@ std::string ReadAll(int fd) {
     }
 }
 
-} // namespace
-
-std::string XlsxWorkbook(const TShownLeague& league) {
+std::string Workbook(const TShownLeague& league) {
     const TSheet sheets[] = {RankingSheet(league), MatrixSheet(league)};
     const TFd memory{::memfd_create("velkor-export.xlsx", MFD_CLOEXEC)};
     if (memory.Fd < 0) {
@@ -275,4 +274,18 @@ std::string XlsxWorkbook(const TShownLeague& league) {
     return ReadAll(memory.Fd);
 }
 
+} // namespace
+
 } // namespace velkorexport
+
+extern "C" __attribute__((visibility("default"))) bool
+velkor_export_xlsx(const velkorexport::TShownLeague& league, std::string& xlsx,
+                   std::string& error) {
+    try {
+        xlsx = velkorexport::Workbook(league);
+        return true;
+    } catch (const std::exception& failure) {
+        error = failure.what();
+        return false;
+    }
+}

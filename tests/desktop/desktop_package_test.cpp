@@ -119,7 +119,8 @@ void DesktopPackageTest::holdsFile() {
 }
 
 void DesktopPackageTest::bringsNoQtOfItsOwn() {
-    // The one library of its own is velkor-export's PDF writer, in a folder of velkor's.
+    // The libraries of its own are velkor-export's PDF and workbook writers, in a folder of
+    // velkor's.
     QDirIterator ownLibraries(root + "/usr/lib", QDir::Files | QDir::System,
                               QDirIterator::Subdirectories);
     while (ownLibraries.hasNext()) {
@@ -128,7 +129,9 @@ void DesktopPackageTest::bringsNoQtOfItsOwn() {
         if (file.endsWith("/usr/lib/systemd/user/velkor-publish@.service")) {
             continue;
         }
-        QVERIFY2(file.endsWith("/velkor/modules/velkor-export-pdf.so"), qPrintable(file));
+        QVERIFY2(file.endsWith("/velkor/modules/velkor-export-pdf.so") ||
+                     file.endsWith("/velkor/modules/velkor-export-xlsx.so"),
+                 qPrintable(file));
     }
     const ToolResult libraries = runTool("ldd", {root + "/usr/bin/velkor"});
     QCOMPARE(libraries.exitCode, 0);

@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -95,7 +95,8 @@ std::string Text(const Quartiles& q) {
 
 // The instructions one run executes, counted by callgrind; 0 without valgrind.
 double Instructions(const std::vector<std::string>& arguments, const std::string& folder) {
-    std::string command = "cd '" + folder + "' && valgrind --tool=callgrind "
+    std::string command = "cd '" + folder +
+                          "' && valgrind --tool=callgrind "
                           "--callgrind-out-file=/dev/null";
     for (const std::string& argument : arguments) {
         command += " '" + argument + "'";
@@ -133,9 +134,9 @@ void Compare(const char* name, const std::vector<std::string>& program,
     const Quartiles m = Of(memory), fm = Of(floorMemory);
     const double instructions = Instructions(program, folder) / 1e6;
     const double floorInstructions = Instructions(floor, folder) / 1e6;
-    std::printf("| %-19s | %-22s | %-22s | %5.2f | %5.1f / %5.1f | %6.2f / %6.2f | %5.2f |\n",
-                name, Text(t).c_str(), Text(f).c_str(), t.Median / f.Median, m.Median,
-                fm.Median, instructions, floorInstructions,
+    std::printf("| %-19s | %-22s | %-22s | %5.2f | %5.1f / %5.1f | %6.2f / %6.2f | %5.2f |\n", name,
+                Text(t).c_str(), Text(f).c_str(), t.Median / f.Median, m.Median, fm.Median,
+                instructions, floorInstructions,
                 floorInstructions > 0 ? instructions / floorInstructions : 0.0);
 }
 
@@ -237,8 +238,7 @@ int main() {
     const std::vector<std::string> core{EXPORT_FLOOR_CORE};
     const std::vector<std::string> pdf{EXPORT_FLOOR_PDF, "floor.pdf"};
     std::printf("| %-19s | %-22s | %-22s | %-5s | %-13s | %-17s | %-5s |\n", "output (30 runs)",
-                "velkor-export ms", "floor ms", "ratio", "peak MiB", "M instructions",
-                "ratio");
+                "velkor-export ms", "floor ms", "ratio", "peak MiB", "M instructions", "ratio");
     std::printf("|%s|%s|%s|-------|---------------|-------------------|-------|\n",
                 std::string(21, '-').c_str(), std::string(24, '-').c_str(),
                 std::string(24, '-').c_str());

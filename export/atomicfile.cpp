@@ -7,7 +7,7 @@
 
 #include "errortext.h"
 #include "fileattributes.h"
-#include "trust.h"
+#include "trustedlinks.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,22 +17,6 @@
 namespace velkorexport {
 
 namespace {
-
-// As the kernel's own limit on links followed in one lookup.
-constexpr int MaxLinks = 40;
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 [[noreturn]] void Fail(const std::string& path, const std::string& what) {
     throw EOutputError("kan \"" + path + "\" niet schrijven: " + what);
@@ -68,49 +52,17 @@ TAtomicFile::TAtomicFile(const std::string& path) : Path_(path) {
 }
 
 void TAtomicFile::Follow(const std::string& path) {
-    std::string current = path;
-    for (int links = 0;; ++links) {
-        const std::string folder = FolderOf(current);
-        const std::string name = BaseName(current);
-        if (name.empty() || name == "." || name == "..") {
-            Fail(Path_, "het is een map");
-        }
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            Fail(Path_, "map \"" + folder + "\"", errno);
-        }
-        if (FolderFd_ >= 0) {
-            ::close(FolderFd_);
-        }
-        FolderFd_ = fd;
-        Place_.Name = name;
-        struct stat entry {};
-        if (::fstatat(FolderFd_, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT) {
-                Fail(Path_, "map \"" + folder + "\"", errno);
-            }
-            Place_.Exists = false;
-            break;
-        }
-        if (!S_ISLNK(entry.st_mode)) {
-            Place_.Exists = true;
-            Place_.File = entry;
-            break;
-        }
-        // Someone else's link in a shared folder may lead to any file of the user's.
-        if (!qordeclar::trust::MayFollowLink(entry)) {
-            Fail(Path_, "het is een koppeling van een andere gebruiker");
-        }
-        if (links == MaxLinks) {
-            Fail(Path_, "koppeling", ELOOP);
-        }
-        std::string target(static_cast<std::size_t>(entry.st_size) + 1, '\0');
-        const ssize_t length = ::readlinkat(FolderFd_, name.c_str(), target.data(), target.size());
-        if (length < 0) {
-            Fail(Path_, "koppeling", errno);
-        }
-        target.resize(static_cast<std::size_t>(length));
-        current = !target.empty() && target[0] == '/' ? target : folder + "/" + target;
+    TLinkEnd end;
+    try {
+        end = FollowTrustedLinks(path);
+    } catch (const ELinkError& error) {
+        Fail(Path_, error.what());
+    }
+    FolderFd_ = end.FolderFd;
+    Place_.Name = end.Name;
+    Place_.Exists = end.Exists;
+    if (end.Exists) {
+        Place_.File = end.Entry;
     }
     // Renaming over a folder, a device or a pipe would replace it for every other program.
     if (Place_.Exists && !S_ISREG(Place_.File.st_mode)) {

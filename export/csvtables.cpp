@@ -12,9 +12,11 @@ namespace {
 
 constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
 
-// Spreadsheets run a cell that starts with one of these as a formula.
-bool LooksLikeFormula(const std::string& text) {
-    return !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+// Spreadsheets run a cell that starts with one of these as a formula, and take a leading
+// apostrophe as the mark that text follows, dropping it: "'t Hart" would come in as
+// "t Hart".
+bool NeedsTextMark(const std::string& text) {
+    return !text.empty() && std::string_view("=+-@\t\r'").find(text[0]) != std::string_view::npos;
 }
 
 std::string Field(const std::string& text, char separator) {
@@ -29,7 +31,7 @@ std::string Field(const std::string& text, char separator) {
 }
 
 std::string NameField(const std::string& name) {
-    return LooksLikeFormula(name) ? "'" + name : name;
+    return NeedsTextMark(name) ? "'" + name : name;
 }
 
 void AppendRecord(std::string& out, const std::vector<std::string>& fields, char separator) {

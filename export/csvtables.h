@@ -13,7 +13,7 @@ inline constexpr const char* MatrixCsvName = "matrix.csv";
 
 // RFC 4180 with `separator` between the fields, UTF-8 after a byte-order mark so that
 // spreadsheets read the letters right. A name that a spreadsheet would take for a
-// formula gets a leading apostrophe.
+// formula, or whose own leading apostrophe it would drop, gets a leading apostrophe.
 std::string RankingCsv(const TShownLeague& league, char separator);
 std::string MatrixCsv(const TShownLeague& league, char separator);
 

@@ -14,7 +14,7 @@ namespace {
 // collapsed, borders), so that nothing scrolling beneath a fixed column shows through.
 constexpr const char* Style = R"(
 body{font-family:"Liberation Sans",Arial,Helvetica,sans-serif;margin:1rem;color:#000;background:#fff;line-height:1.3}
-h1{font-size:1.5rem;margin:0 0 .3rem}
+h1{font-size:1.5rem;margin:0 0 .3rem;overflow-wrap:break-word}
 h2{font-size:1.15rem;margin:1.5rem 0 .5rem}
 .updated,.played{margin:0 0 .2rem}
 .scroll{overflow-x:auto;max-width:100%}
@@ -42,8 +42,8 @@ dl.legend dd{margin:0}
 body{margin:.5rem;font-size:.9rem}
 th,td{padding:.15rem .3rem}
 table .name{white-space:normal;overflow-wrap:anywhere;min-width:5em;max-width:8.5em}
-#ranglijst .average{position:sticky;right:0;width:5.4em;min-width:5.4em;max-width:5.4em;box-sizing:border-box;z-index:1}
-#ranglijst .points{position:sticky;right:5.4em;width:3em;min-width:3em;max-width:3em;box-sizing:border-box;z-index:1}
+#ranglijst .average{position:sticky;right:0;width:6em;min-width:6em;max-width:6em;box-sizing:border-box;z-index:1}
+#ranglijst .points{position:sticky;right:6em;width:3em;min-width:3em;max-width:3em;box-sizing:border-box;z-index:1}
 dl.legend{grid-template-columns:auto}
 dl.legend dd{margin:0 0 .3rem .8rem}
 }

@@ -27,7 +27,8 @@ struct TLeagueInput {
     ino_t Inode = 0;        // the one read before
 };
 
-// Reads `path` for reading only, without a lock. Raises EInputError.
+// Reads `path` for reading only, without a lock, following a link at it only where
+// nobody but the user can have planted it. Raises EInputError.
 TLeagueInput ReadLeagueInput(const std::string& path);
 
 } // namespace velkorexport

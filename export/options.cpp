@@ -71,6 +71,7 @@ const TOptionRule Rules[] = {
      }},
     {"--pdf", true, [](TOptions& o, const std::string& v) { SetOnce(o.Pdf, "--pdf", v); }},
     {"--json", true, [](TOptions& o, const std::string& v) { SetOnce(o.Json, "--json", v); }},
+    {"--xlsx", true, [](TOptions& o, const std::string& v) { SetOnce(o.Xlsx, "--xlsx", v); }},
     {"--fragment", false, [](TOptions& o, const std::string&) { o.Fragment = true; }},
     {"--stylesheet", true,
      [](TOptions& o, const std::string& v) {
@@ -119,7 +120,7 @@ const TOptionRule* RuleNamed(std::string_view name) {
 // output would run together.
 void CheckDistinctOutputs(const TOptions& options) {
     std::vector<std::string> paths;
-    for (const auto* output : {&options.Html, &options.Pdf, &options.Json}) {
+    for (const auto* output : {&options.Html, &options.Pdf, &options.Json, &options.Xlsx}) {
         if (*output) {
             paths.push_back(**output);
         }
@@ -174,11 +175,11 @@ TOptions ParseOptions(const std::vector<std::string>& arguments) {
     if (options.Help || options.Version) {
         return options;
     }
-    if (!options.Html && !options.CsvFolder && !options.Pdf && !options.Json) {
-        throw EUsageError("niets te schrijven: geef --html, --csv, --pdf of --json");
+    if (!options.Html && !options.CsvFolder && !options.Pdf && !options.Json && !options.Xlsx) {
+        throw EUsageError("niets te schrijven: geef --html, --csv, --xlsx, --pdf of --json");
     }
     if (options.Watch && (options.Html == StandardOutput || options.Pdf == StandardOutput ||
-                          options.Json == StandardOutput)) {
+                          options.Json == StandardOutput || options.Xlsx == StandardOutput)) {
         throw EUsageError(
             "--watch schrijft bestanden; \"-\" zou elke stand achter de vorige zetten");
     }
@@ -190,8 +191,8 @@ TOptions ParseOptions(const std::vector<std::string>& arguments) {
 }
 
 std::string UsageText() {
-    return "gebruik: velkor-export [--html BESTAND] [--csv MAP] [--pdf BESTAND] [--json BESTAND]\n"
-           "                      [--title TEKST] [--separator ;|,]\n"
+    return "gebruik: velkor-export [--html BESTAND] [--csv MAP] [--xlsx BESTAND] [--pdf BESTAND]\n"
+           "                      [--json BESTAND] [--title TEKST] [--separator ;|,]\n"
            "                      [--paper A4|Letter] [--fragment] [--stylesheet ADRES]\n"
            "                      [--watch [--after OPDRACHT]] [BESTAND]\n";
 }
@@ -206,6 +207,8 @@ std::string HelpText() {
            "\n"
            "  --html BESTAND       een webpagina die op zichzelf staat\n"
            "  --csv MAP            ranking.csv en matrix.csv in MAP (UTF-8 met BOM)\n"
+           "  --xlsx BESTAND       een rekenblad met de ranglijst en de kruistabel op twee\n"
+           "                       bladen\n"
            "  --pdf BESTAND        de ranglijst, en de kruistabel op een liggende pagina\n"
            "  --json BESTAND       de competitie en de stand als één JSON-document\n"
            "  --title TEKST        de titelregel (standaard \"Competitiestand\")\n"

@@ -20,6 +20,7 @@ struct TOptions {
     std::optional<std::string> CsvFolder;
     std::optional<std::string> Pdf;
     std::optional<std::string> Json;
+    std::optional<std::string> Xlsx;
     std::string Title = "Competitiestand";
     // The page's body only, for a site's own template; a stylesheet linked instead of the
     // page's own.

@@ -10,6 +10,7 @@
 #include "jsondocument.h"
 #include "pdfdocument.h"
 #include "unicodetext.h"
+#include "xlsxworkbook.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -81,6 +82,9 @@ std::vector<TOutput> MakeOutputs(const TOptions& options, const TShownLeague& le
         const std::string prefix = folder.back() == '/' ? folder : folder + "/";
         outputs.push_back({prefix + RankingCsvName, RankingCsv(league, options.Separator)});
         outputs.push_back({prefix + MatrixCsvName, MatrixCsv(league, options.Separator)});
+    }
+    if (options.Xlsx) {
+        outputs.push_back({*options.Xlsx, XlsxWorkbook(league)});
     }
     if (options.Pdf) {
         outputs.push_back({*options.Pdf, PdfDocument(league, options.Paper)});

@@ -162,7 +162,7 @@ TUpdated UpdatedAt(std::time_t modified) {
     return {"Stand van " + std::string(Weekdays[local.tm_wday]) + " " +
                 std::to_string(local.tm_mday) + " " + Months[local.tm_mon] + " " +
                 std::to_string(local.tm_year + 1900) + ", " + clock,
-            isoText};
+            isoText, modified};
 }
 
 std::string PlayedText(const TShownLeague& league) {

@@ -49,6 +49,7 @@ struct TPairToPlay {
 struct TUpdated {
     std::string Text; // "Stand van dinsdag 3 juni 2025, 21:47", in local time
     std::string Iso;  // "2025-06-03T21:47:05+02:00", ISO 8601 with the offset of local time
+    std::time_t Time{};
 };
 
 struct TShownLeague {

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/inotify.h>
@@ -154,16 +155,21 @@ void RunAfter(const std::vector<std::string>& command, const sigset_t& unblocked
 
 enum class TRound { Written, ReadAgain, Failed };
 
-// What was last reported, so that a lasting problem is reported once.
+// What was last reported, so that a lasting problem is reported once. A league that stays
+// unloadable is one problem, whatever it holds meanwhile: a file being copied in may be
+// four bytes short at one look and ten at the next.
 struct TReported {
-    std::string Problem;
+    std::optional<std::string> Problem; // an output's message, or Unloadable
     std::string Warning;
 };
 
-void ReportOnce(TReported& reported, const std::string& problem) {
-    if (reported.Problem != problem) {
+// An unloadable league's key; no output's message is empty.
+constexpr const char* Unloadable = "";
+
+void ReportOnce(TReported& reported, const std::string& problem, const std::string& kind) {
+    if (reported.Problem != kind) {
         Say(problem);
-        reported.Problem = problem;
+        reported.Problem = kind;
     }
 }
 
@@ -175,7 +181,7 @@ TRound PublishRound(const TOptions& options, TReported& reported, const sigset_t
             return TRound::ReadAgain;
         }
     } catch (const EInputError& error) {
-        ReportOnce(reported, error.what());
+        ReportOnce(reported, error.what(), Unloadable);
         return TRound::Failed;
     }
     if (!input.Warning.empty() && input.Warning != reported.Warning) {
@@ -187,12 +193,12 @@ TRound PublishRound(const TOptions& options, TReported& reported, const sigset_t
     } catch (const EOutputClash&) {
         throw;
     } catch (const std::exception& error) {
-        ReportOnce(reported, error.what());
+        ReportOnce(reported, error.what(), error.what());
         return TRound::Failed;
     }
-    if (!reported.Problem.empty()) {
+    if (reported.Problem) {
         Say("weer geschreven");
-        reported.Problem.clear();
+        reported.Problem.reset();
     }
     RunAfter(options.After, unblocked);
     return TRound::Written;

@@ -57,10 +57,11 @@ QString BuildId(const QString& file) {
     return match.captured(1);
 }
 
-// The programs and the module, relative to the unpacked root.
+// The programs and the modules, relative to the unpacked root.
 QStringList ElfFiles() {
-    return {"usr/bin/velkor", "usr/bin/velkor-export",
-            "usr/lib/" + Multiarch() + "/velkor/modules/velkor-export-pdf.so"};
+    const QString modules = "usr/lib/" + Multiarch() + "/velkor/modules/";
+    return {"usr/bin/velkor", "usr/bin/velkor-export", modules + "velkor-export-pdf.so",
+            modules + "velkor-export-xlsx.so"};
 }
 
 } // namespace
@@ -299,8 +300,8 @@ void DesktopPackageTest::holdsFile() {
 }
 
 void DesktopPackageTest::bringsNoQtOfItsOwn() {
-    // The one library of its own is velkor-export's PDF writer, in a folder of velkor's
-    // on the multiarch library path.
+    // The libraries of its own are velkor-export's PDF and workbook writers, in a folder of
+    // velkor's on the multiarch library path.
     QDirIterator ownLibraries(root + "/usr/lib", QDir::Files | QDir::System,
                               QDirIterator::Subdirectories);
     while (ownLibraries.hasNext()) {
@@ -309,7 +310,7 @@ void DesktopPackageTest::bringsNoQtOfItsOwn() {
         if (file.endsWith("/usr/lib/systemd/user/velkor-publish@.service")) {
             continue;
         }
-        QCOMPARE(file, root + '/' + ElfFiles().last());
+        QVERIFY2(ElfFiles().mid(2).contains(file.mid(root.size() + 1)), qPrintable(file));
     }
     const ToolResult libraries = runTool("ldd", {root + "/usr/bin/velkor"});
     QCOMPARE(libraries.exitCode, 0);

@@ -15,7 +15,7 @@ using qordeclar::Drawn;
 using qordeclar::Won;
 
 const std::vector<std::string> AwkwardNames = {
-    "Chloë; \"de\" Bakker", "Frits €, Visser", "=1+1", "+31 6", "-Jan", "@home", "José"};
+    "Chloë; \"de\" Bakker", "Frits €, Visser", "=1+1", "+31 6", "-Jan", "@home", "José", "'t Hart"};
 
 TLeagueRecord AwkwardLeague() {
     TLeagueRecord record = NewRecord();
@@ -27,9 +27,10 @@ TLeagueRecord AwkwardLeague() {
     return record;
 }
 
-// The name as the CSV holds it: a leading apostrophe where a spreadsheet sees a formula.
+// The name as the CSV holds it: a leading apostrophe where a spreadsheet sees a formula or
+// would take the name's own apostrophe away.
 std::string Defused(const std::string& name) {
-    return std::string("=+-@").find(name[0]) == std::string::npos ? name : "'" + name;
+    return std::string("=+-@'").find(name[0]) == std::string::npos ? name : "'" + name;
 }
 
 class CsvTest : public ExportFolder, public ::testing::WithParamInterface<char> {};

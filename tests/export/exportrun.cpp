@@ -28,7 +28,7 @@ namespace {
 constexpr auto TimeLimit = std::chrono::seconds(60);
 constexpr int ExecFailed = 127;
 
-// A copy of the program and its PDF module where any user may run them. The clone (and
+// A copy of the program and its modules where any user may run them. The clone (and
 // with it the build) may lie in a private folder, a home folder of mode 0700, which
 // another user cannot enter.
 class TProgramCopy {
@@ -42,7 +42,8 @@ public:
         Folder_ = pattern;
         const fs::path program = VELKOR_EXPORT_PROGRAM;
         std::error_code failed;
-        for (const fs::path& file : {program, program.parent_path() / "velkor-export-pdf.so"}) {
+        for (const fs::path& file : {program, program.parent_path() / "velkor-export-pdf.so",
+                                     program.parent_path() / "velkor-export-xlsx.so"}) {
             fs::copy_file(file, Folder_ / file.filename(), failed);
         }
         fs::permissions(Folder_,

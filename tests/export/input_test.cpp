@@ -2,7 +2,7 @@
 // Files velkor cannot load give one line naming the file, status 1 and no output at
 // all; odd files velkor does load are exported with one warning line and status 0; a
 // wrong command line gives the usage and status 2. The league file is never changed,
-// nor locked.
+// nor locked, and read through no link another user may have planted.
 #include "exportrun.h"
 #include "readback.h"
 #include "testleague.h"
@@ -134,6 +134,68 @@ TEST_F(ExportFolder, OrdinaryFileGivesNoWarning) {
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Err, "");
 }
+
+// A link at the league's name is followed only where nobody but the user can have
+// planted it: the user's own, or root's. Another member of a shared folder, group or
+// sticky, who points the name at a private file of the user's that loads as a league
+// gets it published otherwise.
+struct LinkCase {
+    const char* Name;
+    mode_t Shared;   // the mode of the folder that holds the link
+    bool RunAsOther; // the program runs as the shared tests' unprivileged user
+    uid_t LinkOwner; // who owns the link
+    bool Followed;
+};
+
+constexpr uid_t Root = 0;
+constexpr uid_t Stranger = 4243; // a member of the folder, neither root nor the user
+
+const LinkCase Links[] = {
+    {"PlantedInAGroupFolder", 02775, false, leaguetest::Unprivileged, false},
+    {"PlantedInAStickyFolder", 01777, false, leaguetest::Unprivileged, false},
+    {"PlantedForAnotherUser", 02777, true, Stranger, false},
+    {"TheUsersOwnLink", 02775, false, Root, true},
+    {"RootsLinkForAnotherUser", 02777, true, Root, true},
+};
+
+class LinkTest : public ExportFolder, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkTest, FollowedOnlyWhereNobodyElseCanHavePlantedIt) {
+    if (!RunningAsRoot()) {
+        GTEST_SKIP() << "needs root to give the link to another user";
+    }
+    const LinkCase& c = GetParam();
+    const uid_t user = c.RunAsOther ? leaguetest::Unprivileged : Root;
+    std::filesystem::create_directory(Path("privé"));
+    ASSERT_EQ(::chown(Path("privé").c_str(), user, user), 0);
+    ASSERT_EQ(::chmod(Path("privé").c_str(), 0700), 0);
+    WriteFile(Path("privé/geheim"), Bytes(FullLeague()));
+    ASSERT_EQ(::chown(Path("privé/geheim").c_str(), user, user), 0);
+    ASSERT_EQ(::chmod(Path("privé/geheim").c_str(), 0600), 0);
+    std::filesystem::create_directory(Path("gedeeld"));
+    ASSERT_EQ(::chmod(Path("gedeeld").c_str(), c.Shared), 0);
+    std::filesystem::create_symlink(Path("privé/geheim"), Path("gedeeld/qordata.dat"));
+    ASSERT_EQ(::lchown(Path("gedeeld/qordata.dat").c_str(), c.LinkOwner, c.LinkOwner), 0);
+
+    TCommand command = ExportCommand({"--json", "-", "gedeeld/qordata.dat"}, Folder);
+    command.Unprivileged = c.RunAsOther;
+    const TRun run = RunCommand(command);
+    if (c.Followed) {
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        EXPECT_NE(run.Out.find("Anna de Vries"), std::string::npos);
+        return;
+    }
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "") << "the private file was published";
+    ASSERT_EQ(run.ErrLines().size(), 1u) << run.Err;
+    EXPECT_NE(run.Err.find("\"gedeeld/qordata.dat\" niet lezen: het is een koppeling van een "
+                           "andere gebruiker"),
+              std::string::npos)
+        << run.Err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, LinkTest, ::testing::ValuesIn(Links),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // The file is read without being written, and also while another program holds a lock
 // on it, as velkor does while it has the league open.

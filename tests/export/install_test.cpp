@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The installed program finds its PDF writer where `cmake --install` put it, away from
+// The installed program finds its PDF and workbook writers where `cmake --install` put
+// them, away from
 // the build folder, and runs as an ordinary user's command would.
 #include "exportrun.h"
 #include "testleague.h"
@@ -27,7 +28,9 @@ TEST_F(ExportFolder, InstalledProgramWritesEveryOutput) {
                          "--html",
                          "standen.html",
                          "--csv",
-                         "."};
+                         ".",
+                         "--xlsx",
+                         "standen.xlsx"};
     command.Folder = Folder;
     const TRun run = RunCommand(command);
     ASSERT_EQ(run.Status, 0) << run.Err;
@@ -35,6 +38,7 @@ TEST_F(ExportFolder, InstalledProgramWritesEveryOutput) {
     EXPECT_EQ(ReadFile(Path("standen.pdf")).rfind("%PDF-", 0), 0u);
     EXPECT_TRUE(Exists(Path("standen.html")));
     EXPECT_TRUE(Exists(Path("ranking.csv")));
+    EXPECT_EQ(ReadFile(Path("standen.xlsx")).rfind("PK\x03\x04", 0), 0u);
 }
 
 } // namespace

@@ -25,15 +25,15 @@ mode_t ModeOf(const std::string& path) {
 
 TEST_F(ExportFolder, EveryOutputFromOneRun) {
     WriteLeague(FullLeague());
-    const TRun run = RunExport(
-        {"--html", "standen.html", "--csv", ".", "--pdf", "standen.pdf", "--json", "standen.json"},
-        Folder);
+    const TRun run = RunExport({"--html", "standen.html", "--csv", ".", "--pdf", "standen.pdf",
+                                "--json", "standen.json", "--xlsx", "standen.xlsx"},
+                               Folder);
     ASSERT_EQ(run.Status, 0) << run.Err;
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, "");
     EXPECT_EQ(FolderEntries(Folder),
               (std::vector<std::string>{"matrix.csv", "qordata.dat", "ranking.csv", "standen.html",
-                                        "standen.json", "standen.pdf"}));
+                                        "standen.json", "standen.pdf", "standen.xlsx"}));
 }
 
 struct StandardOutputCase {
@@ -46,6 +46,7 @@ const StandardOutputCase ToStandardOutput[] = {
     {"Html", {"--html", "-"}, "<!DOCTYPE html>"},
     {"Json", {"--json", "-"}, "{"},
     {"Pdf", {"--pdf", "-"}, "%PDF-"},
+    {"Xlsx", {"--xlsx", "-"}, "PK\x03\x04"},
     {"HtmlBesideFiles", {"--csv", ".", "--html", "-"}, "<!DOCTYPE html>"},
 };
 
@@ -104,17 +105,18 @@ class ModeTest : public ExportFolder, public ::testing::WithParamInterface<ModeC
 
 TEST_P(ModeTest, OutputsGetTheirMode) {
     WriteLeague(FullLeague());
-    const std::vector<std::string> outputs = {"standen.html", "ranking.csv", "matrix.csv",
-                                              "standen.pdf", "standen.json"};
+    const std::vector<std::string> outputs = {"standen.html", "ranking.csv",  "matrix.csv",
+                                              "standen.pdf",  "standen.json", "standen.xlsx"};
     if (GetParam().Existing) {
         for (const std::string& name : outputs) {
             WriteFile(Path(name), "old");
             ASSERT_EQ(::chmod(Path(name).c_str(), *GetParam().Existing), 0);
         }
     }
-    TCommand command = ExportCommand(
-        {"--html", "standen.html", "--csv", ".", "--pdf", "standen.pdf", "--json", "standen.json"},
-        Folder);
+    TCommand command =
+        ExportCommand({"--html", "standen.html", "--csv", ".", "--pdf", "standen.pdf", "--json",
+                       "standen.json", "--xlsx", "standen.xlsx"},
+                      Folder);
     command.Umask = GetParam().Umask;
     const TRun run = RunCommand(command);
     ASSERT_EQ(run.Status, 0) << run.Err;
@@ -222,6 +224,8 @@ const ClashCase Clashes[] = {
     {"HtmlOntoTheLeague", {"--html", "qordata.dat"}},
     {"JsonOntoTheLeagueOtherSpelling", {"--json", "./qordata.dat"}},
     {"PdfOntoTheLeagueByFullPath", {"--pdf", "@/qordata.dat"}},
+    {"XlsxOntoTheLeague", {"--xlsx", "qordata.dat"}},
+    {"WorkbookOntoThePage", {"--html", "o/x", "--xlsx", "o/./x"}},
     {"OutputLinkToTheLeague",
      {"--html", "stand.html"},
      [](const std::string& f) {

@@ -5,6 +5,7 @@
 #include "exportrun.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -134,6 +135,45 @@ TTable ReadCsv(const std::string& path, char separator) {
         }
     }
     return table;
+}
+
+std::vector<TSheet> ReadSheets(const std::string& path) {
+    TCommand command;
+    const char* python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    command.Arguments = {python, std::string(VELKOR_SOURCE_DIR) + "/tests/export/readsheet.py",
+                         path};
+    const TRun run = RunCommand(command);
+    EXPECT_EQ(run.Status, 0) << "ssconvert refused " << path << ": " << run.Err;
+    std::string error;
+    const QJsonDocument json = ReadJson(run.Out, error);
+    EXPECT_EQ(error, "");
+    std::vector<TSheet> sheets;
+    for (const QJsonValue& value : json.array()) {
+        const QJsonObject object = value.toObject();
+        TSheet& sheet = sheets.emplace_back();
+        sheet.Name = Std(object["name"].toString());
+        for (const QJsonValue& row : object["csv"].toArray()) {
+            sheet.Csv.emplace_back();
+            for (const QJsonValue& cell : row.toArray()) {
+                sheet.Csv.back().push_back(Std(cell.toString()));
+            }
+        }
+        for (const QJsonValue& cell : object["cells"].toArray()) {
+            const QJsonArray fields = cell.toArray();
+            sheet.Cells.push_back({fields[0].toInt(), fields[1].toInt(), Std(fields[2].toString()),
+                                   Std(fields[3].toString())});
+        }
+        sheet.Unfrozen = Std(object["unfrozen"].toString());
+        for (const QJsonValue& range : object["merged"].toArray()) {
+            sheet.Merged.push_back(Std(range.toString()));
+        }
+        sheet.DefaultWidth = object["defaultWidth"].toDouble();
+        const QJsonObject widths = object["widths"].toObject();
+        for (auto it = widths.begin(); it != widths.end(); ++it) {
+            sheet.Widths[it.key().toInt()] = it.value().toDouble();
+        }
+    }
+    return sheets;
 }
 
 QJsonDocument ReadJson(const std::string& text, std::string& error) {

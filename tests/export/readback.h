@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the outputs back with readers that share nothing with the writers: an XML
-// reader for the page, Python's csv module for the CSV files, Qt's JSON parser, and
+// reader for the page, Python's csv module for the CSV files, Gnumeric's ssconvert for
+// the CSV files and the workbook as a spreadsheet opens them, Qt's JSON parser, and
 // poppler's pdftotext and pdfinfo for the PDF.
 #pragma once
 
@@ -38,6 +39,27 @@ TPage ReadPage(const std::string& html);
 TTable ReadCsv(const std::string& path, char separator);
 
 QJsonDocument ReadJson(const std::string& text, std::string& error);
+
+// One sheet as Gnumeric reads it.
+struct TSheetCell {
+    int Row = 0;
+    int Column = 0;
+    std::string Kind; // "text", "number", "formula", ...
+    std::string Text;
+};
+struct TSheet {
+    std::string Name;
+    TTable Csv;                      // as ssconvert writes the sheet to CSV
+    std::vector<TSheetCell> Cells;   // every cell with a value
+    std::string Unfrozen;            // the first cell below and right of the frozen panes
+    std::vector<std::string> Merged; // "C1:H1"
+    double DefaultWidth = 0;         // points
+    std::map<int, double> Widths;    // points, by column from 0
+};
+
+// Opens `path` (an XLSX file, or a CSV file as Gnumeric imports it) with ssconvert.
+// Fails the test when it cannot.
+std::vector<TSheet> ReadSheets(const std::string& path);
 
 // The text of one page of a PDF, laid out as printed; and pdfinfo's fields for it.
 std::string PdfText(const std::string& path, int page);

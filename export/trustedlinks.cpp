@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every look at an entry goes through the descriptor of its folder, so that the caller
+// acts on the entry that was checked: a link swapped in afterwards is met by O_NOFOLLOW.
+#include "trustedlinks.h"
+
+#include "errortext.h"
+#include "trust.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace velkorexport {
+
+namespace {
+
+// As the kernel's own limit on links followed in one lookup.
+constexpr int MaxLinks = 40;
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+[[noreturn]] void Fail(const std::string& what, int err) {
+    throw ELinkError(what + ": " + ErrorText(err));
+}
+
+// Closes the descriptor on every way out but the one that hands it over.
+struct TFd {
+    int Fd = -1;
+    ~TFd() {
+        if (Fd >= 0) {
+            ::close(Fd);
+        }
+    }
+};
+
+} // namespace
+
+TLinkEnd FollowTrustedLinks(const std::string& path) {
+    TLinkEnd end;
+    TFd folderFd;
+    std::string current = path;
+    for (int links = 0;; ++links) {
+        end.Folder = FolderOf(current);
+        end.Name = BaseName(current);
+        if (end.Name.empty() || end.Name == "." || end.Name == "..") {
+            throw ELinkError("het is een map");
+        }
+        const int fd = ::open(end.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            Fail("map \"" + end.Folder + "\"", errno);
+        }
+        if (folderFd.Fd >= 0) {
+            ::close(folderFd.Fd);
+        }
+        folderFd.Fd = fd;
+        if (::fstatat(fd, end.Name.c_str(), &end.Entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno != ENOENT) {
+                Fail("map \"" + end.Folder + "\"", errno);
+            }
+            end.Exists = false;
+            break;
+        }
+        end.Exists = true;
+        if (!S_ISLNK(end.Entry.st_mode)) {
+            break;
+        }
+        // Someone else's link in a shared folder may lead to any file of the user's.
+        if (!qordeclar::trust::MayFollowLink(end.Entry)) {
+            throw ELinkError("het is een koppeling van een andere gebruiker");
+        }
+        if (links == MaxLinks) {
+            throw ELinkError("het is een koppeling naar niets (" + ErrorText(ELOOP) + ")");
+        }
+        std::string target(static_cast<std::size_t>(end.Entry.st_size) + 1, '\0');
+        const ssize_t length = ::readlinkat(fd, end.Name.c_str(), target.data(), target.size());
+        if (length < 0) {
+            Fail("koppeling", errno);
+        }
+        target.resize(static_cast<std::size_t>(length));
+        current = !target.empty() && target[0] == '/' ? target : end.Folder + "/" + target;
+    }
+    end.FolderFd = folderFd.Fd;
+    folderFd.Fd = -1;
+    return end;
+}
+
+} // namespace velkorexport

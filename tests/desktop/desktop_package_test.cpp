@@ -222,13 +222,23 @@ void DesktopPackageTest::hardened_data() {
 // Position independence (a shared object is so by nature), the stack protector, the
 // fortified functions, read-only relocations and immediate binding. Debian 12's
 // hardening flags do not ask for control-flow protection, so neither does this check.
+// The workbook's module is built with the same flags (the build log's check), but none of
+// its calls copies into memory whose size the compiler knows, so it has no fortified
+// function to find.
 void DesktopPackageTest::hardened() {
     QFETCH(QString, file);
-    const ToolResult check = runTool("hardening-check", {"--nocfprotection", root + '/' + file});
+    const bool nothingToFortify = file.endsWith("/velkor-export-xlsx.so");
+    QStringList arguments{"--nocfprotection"};
+    if (nothingToFortify)
+        arguments << "--nofortify";
+    const ToolResult check = runTool("hardening-check", arguments << root + '/' + file);
     QVERIFY2(check.exitCode == 0, check.output.constData());
     const QString report = QString::fromUtf8(check.output);
-    for (const char* line : {"Stack protected: yes", "Fortify Source functions: yes",
-                             "Read-only relocations: yes", "Immediate binding: yes"})
+    QStringList expected{"Stack protected: yes", "Read-only relocations: yes",
+                         "Immediate binding: yes"};
+    if (!nothingToFortify)
+        expected << "Fortify Source functions: yes";
+    for (const QString& line : expected)
         QVERIFY2(report.contains(line), qPrintable(report));
     QVERIFY2(report.contains(QRegularExpression("Position Independent Executable: (yes|no, "
                                                 "regular shared library)")),

@@ -10,6 +10,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -340,8 +341,15 @@ TEST_F(ExportFolder, ReplacedOutputKeepsOwnerGroupModeAndAcl) {
 TEST_F(ExportFolder, FolderFlushedAfterTheRename) {
     WriteLeague(FullLeague());
     std::filesystem::create_directory(Path("www"));
+    // A leak check at exit cannot run in a traced process: in the sanitizers' run the traced
+    // program leaves it out, and keeps every other option of that run.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string options =
+        "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0";
     TCommand command;
-    command.Arguments = {"strace",
+    command.Arguments = {"env",
+                         options,
+                         "strace",
                          "-f",
                          "-y",
                          "-e",

@@ -5,6 +5,7 @@
 #include "form.h"
 
 #include "application.h"
+#include "printwait.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -138,6 +139,8 @@ void TForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // Hiding the window being printed waits until the page is handed over.
+    TPrintWait::WaitUntilPrinted(this);
     if (OnClose && !Dispatch(OnClose)) {
         // A failed close handler keeps the window open with its data.
         event->ignore();

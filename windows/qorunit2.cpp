@@ -10,6 +10,7 @@
 #include "fonts.h"
 #include "formprint.h"
 #include "label.h"
+#include "printwait.h"
 #include "stringgrid.h"
 
 #include "qordeclar.h"
@@ -105,7 +106,9 @@ int TForm2::ColumnOf(int opponent, int game) {
     return (opponent <= 8 ? opponent - 1 : opponent - 9) * 6 + game;
 }
 
+// The window being printed is refilled once its page is handed over.
 void TForm2::WriteColumnHeaders() {
+    TPrintWait::WaitUntilPrinted(this);
     for (int g = 1; g <= GamesPerPair; ++g) {
         const QString header = g <= 3 ? QStringLiteral("w") : QStringLiteral("z");
         for (int i = 1; i <= MaxPlayers; ++i) {
@@ -115,6 +118,7 @@ void TForm2::WriteColumnHeaders() {
 }
 
 void TForm2::ShowPlayerRow(const TLeagueRecord& record, int r) {
+    TPrintWait::WaitUntilPrinted(this);
     const QString name = ToScreen(record.Name(r));
     StringGrid1->SetCell(0, r, name);
     StringGrid2->SetCell(0, r, name);

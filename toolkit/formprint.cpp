@@ -15,9 +15,9 @@
 
 #include <QBuffer>
 #include <QEventLoop>
-#include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QPointer>
 #include <QTimer>
 
@@ -32,36 +32,48 @@ const QWidget* WindowBeingPrinted = nullptr;
 // How long past a bound the print waits for libcups to give up by itself.
 constexpr int GraceMilliseconds = 1500;
 
-// The window's client area as the screen shows it, with what is hidden left out.
-QImage ClientImage(TForm& window) {
-    QImage image(window.size(), QImage::Format_RGB32);
-    image.fill(window.Color());
+// Where the page's drawing is laid out: finer than any printer's dots, so that every
+// line and letter lands where the printer puts its own.
+constexpr int PageResolution = 1200;
+
+// The window's client area as the screen shows it, with what is hidden left out: the
+// controls' drawing commands, at the window's own pixels.
+QPicture ClientDrawing(TForm& window) {
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        painter.fillRect(QRect(QPoint(0, 0), window.size()), window.Color());
+    }
     WindowBeingPrinted = &window;
-    window.render(&image, QPoint(), QRegion(),
+    window.render(&picture, QPoint(), QRegion(),
                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
     WindowBeingPrinted = nullptr;
-    return image;
+    return picture;
 }
 
-// The page: the image at the window's on-screen size in inches, its top-left corner at
-// the printable area's, cut where that area ends. The image is not fitted to the page.
+// The page: the window's client area as the screen shows it, with what is hidden left
+// out, at the window's on-screen size in inches, its top-left corner at the printable
+// area's, cut where that area ends; not fitted to the page. The controls draw themselves
+// onto it, so that texts stay texts and lines lines, which the printer renders at its own
+// resolution; nothing is turned into a picture, so nothing is compressed with loss.
 QByteArray PageDocument(TForm& window, const TPaper& paper) {
-    const QImage image = ClientImage(window);
     QByteArray document;
     QBuffer buffer(&document);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setTitle(QString());
-    writer.setResolution(1200);
+    writer.setResolution(PageResolution);
     writer.setPageSize(paper.Size);
     writer.setPageMargins(paper.Margins, QPageLayout::Millimeter);
     QPainter painter(&writer);
-    // Proportional scaling, by the page's and the screen's resolutions.
-    const QRect target(0, 0, image.width() * writer.logicalDpiX() / window.logicalDpiX(),
-                       image.height() * writer.logicalDpiY() / window.logicalDpiY());
     // The painter's origin is the printable area's top-left corner; nothing goes beyond.
     painter.setClipRect(QRect(QPoint(0, 0), QSize(writer.width(), writer.height())));
-    painter.drawImage(target, image);
+    // Proportional scaling, by the page's and the screen's resolutions: the drawing
+    // scales itself from its own resolution to the page's.
+    const QPicture drawing = ClientDrawing(window);
+    painter.scale(double(drawing.logicalDpiX()) / window.logicalDpiX(),
+                  double(drawing.logicalDpiY()) / window.logicalDpiY());
+    painter.drawPicture(0, 0, drawing);
     painter.end();
     return document;
 }

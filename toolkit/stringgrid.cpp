@@ -335,7 +335,10 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     if (!content.contains(event->rect())) {
         drawFrame(&painter);
     }
-    painter.setClipRect(content);
+    // On the page the cells clip their texts themselves, inside the frame as on the screen.
+    if (!IsBeingPrinted(this)) {
+        painter.setClipRect(content);
+    }
     painter.translate(content.topLeft());
     painter.fillRect(QRect(QPoint(0, 0), content.size()), palette().brush(QPalette::Base));
     painter.setFont(font());

@@ -174,13 +174,10 @@ void FormPrintTest::printsOnePageOfTheWhiteWindowAtItsScreenSize() {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(summary.Pages, 1);
 
-    // One picture: the client area pixel for pixel, at the screen's logical resolution.
+    // The controls' own texts and lines: no picture, nothing compressed with loss.
     const QList<PdfPicture> pictures = ReadPictures(documents.last(), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(pictures.size(), 1);
-    QCOMPARE(pictures[0].Pixels, size);
-    QCOMPARE(pictures[0].PpiX, Window->logicalDpiX());
-    QCOMPARE(pictures[0].PpiY, Window->logicalDpiY());
+    QCOMPARE(pictures.size(), 0);
 
     const QImage page = RenderPage(documents.last(), RenderDpi, &error);
     QVERIFY2(!page.isNull(), qPrintable(error));

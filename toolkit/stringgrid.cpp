@@ -165,6 +165,11 @@ void TStringGrid::SetColor(const QColor& color) {
     update();
 }
 
+void TStringGrid::SetTextTop(int top) {
+    TextTop_ = top;
+    update();
+}
+
 void TStringGrid::SetFixedColor(const QColor& color) {
     FixedColor_ = color;
     update();
@@ -390,7 +395,7 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
                     continue;
                 }
                 const QRect cell = outer(col, row).adjusted(0, 0, -1, -1);
-                const QPoint at = cell.topLeft() + QPoint(2, 2);
+                const QPoint at = cell.topLeft() + QPoint(2, TextTop_);
                 const TShape& shape = ShapeOf(index);
                 const bool fits = !shape.Ink.isNull() && inside.contains(cell) &&
                                   cell.contains(shape.Ink.translated(at));
@@ -570,7 +575,7 @@ void TStringGrid::PrintCell(QPainter& painter, int col, int row, const QRect& ou
         painter.save();
         painter.setClipRect(cell, Qt::IntersectClip);
         painter.setPen(TextColor(col, row, true));
-        painter.drawStaticText(QPointF(cell.left() + 2, cell.top() + 2),
+        painter.drawStaticText(QPointF(cell.left() + 2, cell.top() + TextTop_),
                                ShapeOf(Index(col, row)).Text);
         painter.restore();
     }

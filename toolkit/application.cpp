@@ -5,9 +5,12 @@
 
 #include "abort.h"
 #include "form.h"
+#include "printwait.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -137,6 +140,10 @@ int TApplication::Run() {
 }
 
 void TApplication::Terminate(int exitCode) {
+    // Ending hides the window being printed: the print is handed over first.
+    if (!Terminated_) {
+        TPrintWait::WaitUntilPrinted(nullptr);
+    }
     if (!Terminated_) {
         ExitCode_ = exitCode;
     }
@@ -186,6 +193,14 @@ void TApplication::RaiseNestedFailure() {
     if (NestedFailure_) {
         std::rethrow_exception(std::exchange(NestedFailure_, nullptr));
     }
+}
+
+void TApplication::ExecBetweenHandlers(QEventLoop& loop) {
+    const int depth = std::exchange(DispatchDepth_, 0);
+    std::exception_ptr failure = std::exchange(NestedFailure_, nullptr);
+    loop.exec();
+    DispatchDepth_ = depth;
+    NestedFailure_ = std::move(failure);
 }
 
 QString TApplication::ErrorBoxText(const QString& message) {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+class QEventLoop;
 class TForm;
 
 class TApplication : public QObject {
@@ -55,6 +56,10 @@ public:
     bool Dispatch(const std::function<void()>& handler);
     // Throws what a handler raised inside the running one threw, if any did.
     void RaiseNestedFailure();
+    // Runs `loop` as if no handler were running: for a handler that waits for work that
+    // goes on outside it (a print being handed over) while the windows take commands.
+    // Each command then runs as one of its own and shows its own error box.
+    void ExecBetweenHandlers(QEventLoop& loop);
 
     // The standard error box: the message, a full stop added when its last character
     // sorts after ".", a stop icon, one OK button, the application title.

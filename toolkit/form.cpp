@@ -5,6 +5,7 @@
 #include "form.h"
 
 #include "application.h"
+#include "printwait.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,8 +13,16 @@
 #include <QPalette>
 #include <QScreen>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+
+#include <dlfcn.h>
+#include <xcb/xcb.h>
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAutoFillBackground(true);
@@ -42,6 +51,83 @@ void TForm::SetDesignSize(int outerWidth, int outerHeight) {
 }
 
 namespace {
+
+// The X functions that reading a window's frame needs, from the libxcb that Qt's X11
+// platform has loaded already; null on any other platform.
+struct TXcb {
+    decltype(&xcb_intern_atom) InternAtom = nullptr;
+    decltype(&xcb_intern_atom_reply) InternAtomReply = nullptr;
+    decltype(&xcb_get_property) GetProperty = nullptr;
+    decltype(&xcb_get_property_reply) GetPropertyReply = nullptr;
+    decltype(&xcb_get_property_value) PropertyValue = nullptr;
+    decltype(&xcb_get_property_value_length) PropertyValueLength = nullptr;
+};
+
+template <class F> bool Resolve(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+const TXcb* Xcb() {
+    static const TXcb* xcb = []() -> const TXcb* {
+        static TXcb found;
+        void* library = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+        if (!library) {
+            return nullptr;
+        }
+        const bool complete =
+            Resolve(library, "xcb_intern_atom", found.InternAtom) &&
+            Resolve(library, "xcb_intern_atom_reply", found.InternAtomReply) &&
+            Resolve(library, "xcb_get_property", found.GetProperty) &&
+            Resolve(library, "xcb_get_property_reply", found.GetPropertyReply) &&
+            Resolve(library, "xcb_get_property_value", found.PropertyValue) &&
+            Resolve(library, "xcb_get_property_value_length", found.PropertyValueLength);
+        return complete ? &found : nullptr;
+    }();
+    return xcb;
+}
+
+// The frame in the screen's own pixels as the window manager announces it
+// (_NET_FRAME_EXTENTS); none where there is no such announcement. On a scaled screen the
+// window's frame margins come in logical pixels, rounded, which can place the frame a
+// device pixel or two off the centre.
+std::optional<QMargins> DeviceFrameOf(const QWidget* window) {
+    // (The offscreen platform answers for X11 too, without a connection of its own.)
+    auto* x11 = QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    const TXcb* xcb = connection ? Xcb() : nullptr;
+    if (!xcb || !window->windowHandle()) {
+        return std::nullopt;
+    }
+    static const char name[] = "_NET_FRAME_EXTENTS";
+    xcb_intern_atom_reply_t* atom = xcb->InternAtomReply(
+        connection, xcb->InternAtom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom) {
+        return std::nullopt;
+    }
+    const xcb_atom_t extents = atom->atom;
+    std::free(atom);
+    if (extents == XCB_ATOM_NONE) {
+        return std::nullopt;
+    }
+    xcb_get_property_reply_t* reply =
+        xcb->GetPropertyReply(connection,
+                              xcb->GetProperty(connection, 0, xcb_window_t(window->winId()),
+                                               extents, XCB_ATOM_CARDINAL, 0, 4),
+                              nullptr);
+    if (!reply) {
+        return std::nullopt;
+    }
+    std::optional<QMargins> frame;
+    if (reply->format == 32 && xcb->PropertyValueLength(reply) == 16) {
+        const auto* edge = static_cast<const std::uint32_t*>(xcb->PropertyValue(reply));
+        frame = QMargins(int(edge[0]), int(edge[2]), int(edge[1]), int(edge[3]));
+    }
+    std::free(reply);
+    return frame;
+}
 
 // The frame that the window manager draws around a shown window; none while it has not
 // drawn one (yet). The platform window's own figure, since QWidget keeps the first one it
@@ -78,6 +164,21 @@ void TForm::PlaceCentred(const QMargins& frame) {
     // within reach.
     const int left = std::max(desktop.x(), desktop.x() + (desktop.width() - outer.width()) / 2);
     const int top = std::max(desktop.y(), desktop.y() + (desktop.height() - outer.height()) / 2);
+    // With the frame in device pixels the client area is placed so that the frame's
+    // device pixels are centred, to the device pixel.
+    const qreal ratio = windowHandle() ? windowHandle()->devicePixelRatio() : 1;
+    if (const std::optional<QMargins> device = ratio != 1 ? DeviceFrameOf(this) : std::nullopt) {
+        const auto place = [ratio](int start, int extent, int inner, int before, int after) {
+            const qreal frameStart =
+                start * ratio + (extent * ratio - (inner * ratio + before + after)) / 2;
+            return int(std::lround((std::max(frameStart, start * ratio) + before) / ratio));
+        };
+        setGeometry(QRect(
+            QPoint(place(desktop.x(), desktop.width(), width(), device->left(), device->right()),
+                   place(desktop.y(), desktop.height(), height(), device->top(), device->bottom())),
+            size()));
+        return;
+    }
     // A window's position is that of its frame's top-left corner.
     move(left, top);
 }
@@ -111,7 +212,9 @@ void TForm::CentreWithDrawnFrame() {
         return;
     }
     AwaitingFrame_ = false;
-    if (frame != PlacedWithFrame_) {
+    // On a scaled screen the frame is known to the device pixel only now that it is drawn.
+    const bool scaled = windowHandle() && windowHandle()->devicePixelRatio() != 1;
+    if (frame != PlacedWithFrame_ || scaled) {
         PlacedWithFrame_ = frame;
         PlaceCentred(frame);
     }
@@ -138,6 +241,8 @@ void TForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // Hiding the window being printed waits until the page is handed over.
+    TPrintWait::WaitUntilPrinted(this);
     if (OnClose && !Dispatch(OnClose)) {
         // A failed close handler keeps the window open with its data.
         event->ignore();

@@ -1,24 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The print procedure of the report windows. Qt draws the page into a PDF document on the
 // paper of the default destination; the print service (printservice.h) finds that
-// destination and takes the document, every wait on it bounded, while the windows stay
-// painted and take no commands (printwait.h).
+// destination and takes the document, every wait on it bounded, while the windows keep
+// working (printwait.h).
 #include "formprint.h"
 
+#include "application.h"
 #include "colors.h"
 #include "form.h"
 
 #include "printservice.h"
 #include "printwait.h"
+#include "workaside.h"
 
 #include <QBuffer>
-#include <QImage>
+#include <QEventLoop>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPicture>
 #include <QPointer>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
-#include <optional>
+#include <utility>
 
 namespace {
 
@@ -27,58 +32,68 @@ const QWidget* WindowBeingPrinted = nullptr;
 // How long past a bound the print waits for libcups to give up by itself.
 constexpr int GraceMilliseconds = 1500;
 
-// The window's client area as the screen shows it, with what is hidden left out.
-QImage ClientImage(TForm& window) {
-    QImage image(window.size(), QImage::Format_RGB32);
-    image.fill(window.Color());
+// Where the page's drawing is laid out: finer than any printer's dots, so that every
+// line and letter lands where the printer puts its own.
+constexpr int PageResolution = 1200;
+
+// The window's client area as the screen shows it, with what is hidden left out: the
+// controls' drawing commands, at the window's own pixels.
+QPicture ClientDrawing(TForm& window) {
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        painter.fillRect(QRect(QPoint(0, 0), window.size()), window.Color());
+    }
     WindowBeingPrinted = &window;
-    window.render(&image, QPoint(), QRegion(),
+    window.render(&picture, QPoint(), QRegion(),
                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
     WindowBeingPrinted = nullptr;
-    return image;
+    return picture;
 }
 
-// The page: the image at the window's on-screen size in inches, its top-left corner at
-// the printable area's, cut where that area ends. The image is not fitted to the page.
-QByteArray PageDocument(const QImage& image, const TForm& window, const TPaper& paper) {
+// The page: the window's client area as the screen shows it, with what is hidden left
+// out, at the window's on-screen size in inches, its top-left corner at the printable
+// area's, cut where that area ends; not fitted to the page. The controls draw themselves
+// onto it, so that texts stay texts and lines lines, which the printer renders at its own
+// resolution; nothing is turned into a picture, so nothing is compressed with loss.
+QByteArray PageDocument(TForm& window, const TPaper& paper) {
     QByteArray document;
     QBuffer buffer(&document);
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setTitle(QString());
-    writer.setResolution(1200);
+    writer.setResolution(PageResolution);
     writer.setPageSize(paper.Size);
     writer.setPageMargins(paper.Margins, QPageLayout::Millimeter);
     QPainter painter(&writer);
-    // Proportional scaling, by the page's and the screen's resolutions.
-    const QRect target(0, 0, image.width() * writer.logicalDpiX() / window.logicalDpiX(),
-                       image.height() * writer.logicalDpiY() / window.logicalDpiY());
     // The painter's origin is the printable area's top-left corner; nothing goes beyond.
     painter.setClipRect(QRect(QPoint(0, 0), QSize(writer.width(), writer.height())));
-    painter.drawImage(target, image);
+    // Proportional scaling, by the page's and the screen's resolutions: the drawing
+    // scales itself from its own resolution to the page's.
+    const QPicture drawing = ClientDrawing(window);
+    painter.scale(double(drawing.logicalDpiX()) / window.logicalDpiX(),
+                  double(drawing.logicalDpiY()) / window.logicalDpiY());
+    painter.drawPicture(0, 0, drawing);
     painter.end();
     return document;
 }
 
-void PrintClientArea(TForm& window) {
-    const TPrintWait wait;
-    // Shared with the threads that wait on it, which may outlive this print when the
-    // service hangs where libcups does not let go.
-    const auto service = std::make_shared<TPrintService>();
-    const auto overdue = [service] {
-        const bool overdue = service->Overdue(GraceMilliseconds);
-        if (overdue) {
-            service->Abandon();
-        }
-        return overdue;
-    };
-    struct TFound {
-        bool Default = false;
-        bool TakesJobs = false;
-        TPaper Paper;
-    };
-    const std::optional<TFound> found = RunWhileWaiting<TFound>(
-        [service] {
+struct TFound {
+    bool Default = false;
+    bool TakesJobs = false;
+    TPaper Paper;
+};
+
+// The print's steps, each call into the print service on a thread of its own: find the
+// destination and its paper, draw the page, hand it over. A timer of the GUI thread looks
+// in on them, so they go on, and their bounds end them, in whatever event loop runs (a
+// message box's as well); `finished` is told once, with the error's message or null.
+class TPrintSteps : public QObject {
+public:
+    TPrintSteps(TForm& window, std::function<void(const char*)> finished)
+        : Window_(window), Finished_(std::move(finished)),
+          Service_(std::make_shared<TPrintService>()) {
+        Lookup_ = std::make_unique<TWorkAside<TFound>>([service = Service_] {
             TFound found;
             found.Default = service->FindDefault();
             found.TakesJobs = found.Default && service->TakesJobs();
@@ -86,22 +101,60 @@ void PrintClientArea(TForm& window) {
                 found.Paper = service->Paper();
             }
             return found;
-        },
-        overdue);
-    if (!found || !found->Default) {
-        throw EPrinter(NoDefaultPrinterMessage);
+        });
+        connect(&Poll_, &QTimer::timeout, this, [this] { LookIn(); });
+        Poll_.start(10);
     }
-    if (!found->TakesJobs) {
-        throw EPrinter(PrinterNotValidMessage);
+    ~TPrintSteps() override { Service_->Abandon(); }
+    TPrintSteps(const TPrintSteps&) = delete;
+    TPrintSteps& operator=(const TPrintSteps&) = delete;
+
+    // Ends the print now, unfinished, with `message`.
+    void GiveUp(const char* message) {
+        Service_->Abandon();
+        Finish(message);
     }
-    auto document =
-        std::make_shared<const QByteArray>(PageDocument(ClientImage(window), window, found->Paper));
-    const std::optional<bool> handedOver =
-        RunWhileWaiting<bool>([service, document] { return service->Submit(*document); }, overdue);
-    if (!handedOver || !*handedOver) {
-        throw EPrinter(PrinterNotValidMessage);
+
+private:
+    void LookIn() {
+        if (Lookup_ && Lookup_->Done()) {
+            const TFound found = Lookup_->Take();
+            Lookup_.reset();
+            if (!found.Default) {
+                return Finish(NoDefaultPrinterMessage);
+            }
+            if (!found.TakesJobs) {
+                return Finish(PrinterNotValidMessage);
+            }
+            auto document = std::make_shared<const QByteArray>(PageDocument(Window_, found.Paper));
+            HandOver_ = std::make_unique<TWorkAside<bool>>(
+                [service = Service_, document] { return service->Submit(*document); });
+        } else if (HandOver_ && HandOver_->Done()) {
+            const bool handedOver = HandOver_->Take();
+            HandOver_.reset();
+            return Finish(handedOver ? nullptr : PrinterNotValidMessage);
+        } else if (Service_->Overdue(GraceMilliseconds)) {
+            // libcups has not given up by itself: its thread is left to end alone.
+            return GiveUp(Lookup_ ? NoDefaultPrinterMessage : PrinterNotValidMessage);
+        }
     }
-}
+
+    void Finish(const char* message) {
+        Poll_.stop();
+        if (Finished_) {
+            std::exchange(Finished_, nullptr)(message);
+        }
+    }
+
+    TForm& Window_;
+    std::function<void(const char*)> Finished_;
+    // Shared with the threads that wait on it, which may outlive this print when the
+    // service hangs where libcups does not let go.
+    const std::shared_ptr<TPrintService> Service_;
+    std::unique_ptr<TWorkAside<TFound>> Lookup_;
+    std::unique_ptr<TWorkAside<bool>> HandOver_;
+    QTimer Poll_;
+};
 
 // Focus stays off the window's controls while it is drawn for the printer, so that no
 // caret, focus frame or selected text of a focused control shows on the page.
@@ -159,9 +212,34 @@ void PrintForm(TForm& window, QWidget& printButton, QWidget& backButton,
     if (TPrintWait::Active()) {
         throw EPrinter(PrintingInProgressMessage);
     }
-    const TFocusAside focus(window);
-    const TPrintLook look(window, printButton, backButton, designColor);
-    PrintClientArea(window);
+    // Everything the print changes comes back when its steps finish, not when this
+    // handler returns: a message box opened meanwhile keeps the handler, not the print.
+    TPrintWait wait(window);
+    auto focus = std::make_unique<TFocusAside>(window);
+    auto look = std::make_unique<TPrintLook>(window, printButton, backButton, designColor);
+    QEventLoop loop;
+    bool finished = false;
+    const char* failure = nullptr;
+    TPrintSteps steps(window, [&](const char* message) {
+        finished = true;
+        failure = message;
+        look.reset();
+        focus.reset();
+        wait.End();
+        loop.quit();
+    });
+    if (TApplication* application = TApplication::Instance()) {
+        application->ExecBetweenHandlers(loop);
+    } else {
+        loop.exec();
+    }
+    if (!finished) {
+        // The program is ending.
+        steps.GiveUp(PrinterNotValidMessage);
+    }
+    if (failure) {
+        throw EPrinter(failure);
+    }
 }
 
 bool IsBeingPrinted(const QWidget* widget) {

@@ -34,7 +34,8 @@ struct TCups {
     decltype(&cupsCopyDestInfo) CopyDestInfo = nullptr;
     decltype(&cupsFreeDestInfo) FreeDestInfo = nullptr;
     decltype(&cupsGetDestMediaByName) GetDestMediaByName = nullptr;
-    decltype(&cupsGetDestMediaDefault) GetDestMediaDefault = nullptr;
+    decltype(&cupsFindDestDefault) FindDestDefault = nullptr;
+    decltype(&ippGetString) GetString = nullptr;
     decltype(&pwgMediaForPWG) MediaForPwg = nullptr;
     decltype(&pwgMediaForLegacy) MediaForLegacy = nullptr;
     decltype(&pwgMediaForPPD) MediaForPpd = nullptr;
@@ -71,7 +72,8 @@ const TCups* Cups() {
             Resolve(library, "cupsCopyDestInfo", found.CopyDestInfo) &&
             Resolve(library, "cupsFreeDestInfo", found.FreeDestInfo) &&
             Resolve(library, "cupsGetDestMediaByName", found.GetDestMediaByName) &&
-            Resolve(library, "cupsGetDestMediaDefault", found.GetDestMediaDefault) &&
+            Resolve(library, "cupsFindDestDefault", found.FindDestDefault) &&
+            Resolve(library, "ippGetString", found.GetString) &&
             Resolve(library, "pwgMediaForPWG", found.MediaForPwg) &&
             Resolve(library, "pwgMediaForLegacy", found.MediaForLegacy) &&
             Resolve(library, "pwgMediaForPPD", found.MediaForPpd) &&
@@ -197,23 +199,26 @@ TPaper TPrintService::Paper() {
     }
     StartWait(HandOverMilliseconds);
     cups_dinfo_t* info = Capabilities();
-    const pwg_media_t* media =
-        MediaNamed(*cups, cups->GetOption("media", Dest_->num_options, Dest_->options));
+    // The user's or the queue's own choice among the destination's options; else the
+    // destination's default as its capabilities give it, which for a queue with a driver
+    // (a PDF printer's, say) is the driver's page size. cupsGetDestMediaDefault would
+    // take US Letter there: it reads the options only.
+    const char* named = cups->GetOption("media", Dest_->num_options, Dest_->options);
+    if (!named && info) {
+        if (ipp_attribute_t* fallback = cups->FindDestDefault(Http_, Dest_, info, "media")) {
+            named = cups->GetString(fallback, 0, nullptr);
+        }
+    }
+    const pwg_media_t* media = MediaNamed(*cups, named);
+    if (!media) {
+        return paper;
+    }
+    paper.Size = PageSizeOf(media->width, media->length);
     cups_size_t size{};
-    if (media) {
-        paper.Size = PageSizeOf(media->width, media->length);
-        StartWait(HandOverMilliseconds);
-        if (info && cups->GetDestMediaByName(Http_, Dest_, info, media->pwg,
-                                             CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
-            paper.Margins = MarginsOf(size);
-        }
-    } else if (info) {
-        StartWait(HandOverMilliseconds);
-        if (cups->GetDestMediaDefault(Http_, Dest_, info, CUPS_MEDIA_FLAGS_DEFAULT, &size) &&
-            size.width > 0 && size.length > 0) {
-            paper.Size = PageSizeOf(size.width, size.length);
-            paper.Margins = MarginsOf(size);
-        }
+    StartWait(HandOverMilliseconds);
+    if (info &&
+        cups->GetDestMediaByName(Http_, Dest_, info, media->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+        paper.Margins = MarginsOf(size);
     }
     return paper;
 }

@@ -5,7 +5,7 @@
 // ~/.cups/lpoptions, with the options set there), its current paper, and handing one PDF
 // document over as a job with those options. Each call blocks its thread until the
 // service answers or the bound has passed; the print procedure calls them on a thread of
-// their own (RunWhileWaiting in printwait.h), one at a time.
+// their own (TWorkAside in workaside.h), one at a time.
 //
 // libcups is opened at the first print rather than linked: linked, it would load some
 // twenty libraries (TLS, Kerberos, Avahi) before the first window shows.

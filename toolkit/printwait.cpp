@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The busy state of a print: cursor, event filter on the whole application, refusal.
+// The busy state of a print: cursor, the one print going on, the commands that wait for it.
 #include "printwait.h"
 
-#include "application.h"
 #include "form.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
+#include <QEvent>
+#include <QEventLoop>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 TPrintWait* Current = nullptr;
+const QWidget* Printed = nullptr;
+// The loops of the commands waiting for the print, innermost last.
+std::vector<QEventLoop*> Waiting;
 
 bool IsUserInput(QEvent::Type type) {
     switch (type) {
@@ -37,62 +41,69 @@ bool IsUserInput(QEvent::Type type) {
     }
 }
 
-// The enabled button that the event would press, if any.
-QAbstractButton* PressedButton(QWidget* widget, QEvent* event) {
-    auto* button = qobject_cast<QAbstractButton*>(widget);
-    if (!button || !button->isEnabled() || !button->isVisible()) {
-        return nullptr;
+// While a command waits for the print: what the user does meanwhile would run inside it.
+class TInputHold : public QObject {
+public:
+    TInputHold() { qApp->installEventFilter(this); }
+    ~TInputHold() override { qApp->removeEventFilter(this); }
+    TInputHold(const TInputHold&) = delete;
+    TInputHold& operator=(const TInputHold&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->isWidgetType() || !IsUserInput(event->type()) ||
+            !dynamic_cast<TForm*>(static_cast<QWidget*>(watched)->window())) {
+            return false; // a message box, for one, takes its input
+        }
+        event->accept();
+        return true;
     }
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        return mouse->button() == Qt::LeftButton &&
-                       button->rect().contains(mouse->position().toPoint())
-                   ? button
-                   : nullptr;
-    }
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter ? button
-                                                                                     : nullptr;
-    }
-    return nullptr;
-}
+};
 
 } // namespace
 
-TPrintWait::TPrintWait() {
+TPrintWait::TPrintWait(const QWidget& window) {
     Current = this;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    qApp->installEventFilter(this);
+    Printed = &window;
+    // The arrow with the busy mark: the windows still take commands.
+    QApplication::setOverrideCursor(Qt::BusyCursor);
 }
 
 TPrintWait::~TPrintWait() {
-    qApp->removeEventFilter(this);
-    QApplication::restoreOverrideCursor();
+    End();
+}
+
+void TPrintWait::End() {
+    if (Current != this) {
+        return;
+    }
     Current = nullptr;
+    Printed = nullptr;
+    QApplication::restoreOverrideCursor();
+    for (QEventLoop* loop : Waiting) {
+        loop->quit();
+    }
 }
 
 bool TPrintWait::Active() {
     return Current != nullptr;
 }
 
-void TPrintWait::Idle() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+bool TPrintWait::Printing(const QWidget* window) {
+    return Current && window && window == Printed;
 }
 
-bool TPrintWait::eventFilter(QObject* watched, QEvent* event) {
-    if (!watched->isWidgetType() || !IsUserInput(event->type())) {
-        return false;
+void TPrintWait::WaitUntilPrinted(const QWidget* window) {
+    if (!Current || (window && window != Printed)) {
+        return;
     }
-    auto* widget = static_cast<QWidget*>(watched);
-    if (!dynamic_cast<TForm*>(widget->window())) {
-        return false; // a message box, for one
+    const TInputHold hold;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QEventLoop loop;
+    Waiting.push_back(&loop);
+    if (Current) {
+        loop.exec();
     }
-    if (PressedButton(widget, event)) {
-        if (TApplication* application = TApplication::Instance()) {
-            application->ShowError(QString::fromLatin1(PrintingInProgressMessage));
-        }
-    }
-    event->accept();
-    return true;
+    Waiting.erase(std::find(Waiting.begin(), Waiting.end(), &loop));
+    QApplication::restoreOverrideCursor();
 }

@@ -163,6 +163,11 @@ void TStringGrid::SetColor(const QColor& color) {
     update();
 }
 
+void TStringGrid::SetTextTop(int top) {
+    TextTop_ = top;
+    update();
+}
+
 void TStringGrid::SetFixedColor(const QColor& color) {
     FixedColor_ = color;
     update();
@@ -322,7 +327,10 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
     if (!content.contains(event->rect())) {
         drawFrame(&painter);
     }
-    painter.setClipRect(content);
+    // On the page the cells clip their texts themselves, inside the frame as on the screen.
+    if (!IsBeingPrinted(this)) {
+        painter.setClipRect(content);
+    }
     painter.translate(content.topLeft());
     painter.fillRect(QRect(QPoint(0, 0), content.size()), palette().brush(QPalette::Base));
     painter.setFont(font());
@@ -372,7 +380,7 @@ void TStringGrid::paintEvent(QPaintEvent* event) {
                     continue;
                 }
                 const QRect cell = outer(col, row).adjusted(0, 0, -1, -1);
-                const QPoint at = cell.topLeft() + QPoint(2, 2);
+                const QPoint at = cell.topLeft() + QPoint(2, TextTop_);
                 const TShape& shape = ShapeOf(index);
                 const bool fits = !shape.Ink.isNull() && inside.contains(cell) &&
                                   cell.contains(shape.Ink.translated(at));
@@ -521,7 +529,7 @@ void TStringGrid::PrintCell(QPainter& painter, int col, int row, const QRect& ou
         painter.save();
         painter.setClipRect(cell, Qt::IntersectClip);
         painter.setPen(TextColor(col, row, true));
-        painter.drawStaticText(QPointF(cell.left() + 2, cell.top() + 2),
+        painter.drawStaticText(QPointF(cell.left() + 2, cell.top() + TextTop_),
                                ShapeOf(Index(col, row)).Text);
         painter.restore();
     }

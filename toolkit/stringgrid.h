@@ -63,6 +63,10 @@ public:
     void SetColor(const QColor& color);      // data cells
     void SetFixedColor(const QColor& color); // column 0 and row 0
     void SetFontColor(const QColor& color);
+    // How far below a cell's top edge its text begins: 2 pixels, or what keeps the ink of
+    // a small font's accents and descenders inside a low row.
+    void SetTextTop(int top);
+    int TextTop() const { return TextTop_; }
     void SetEditing(bool editing) { Editing_ = editing; }
     bool Editing() const { return Editing_; }
     // A block of data cells can be selected by dragging or with Shift and the arrows.
@@ -158,6 +162,7 @@ private:
     std::vector<int> RowHeights_;
 
     QColor FixedColor_;
+    int TextTop_ = 2;
     QColor Color_;
     QColor FontColor_;
     bool Editing_ = false;

@@ -153,9 +153,10 @@ void TForm1::FormActivate() {
     }
     WriteColumnHeaders();
     League.SelectedPlayer = 1;
-    // The view shows what the record in memory holds for the selected player also when
-    // the file does not load, so that no old texts can be stored against player 1; the
-    // file's error comes after.
+    // Once a league is held, the view shows what the record in memory holds for the
+    // selected player also when the file does not load, so that no old texts can be
+    // stored against player 1; the file's error comes after. Without one the view keeps
+    // its texts (at the first start, empty cells), and entry stays closed.
     std::exception_ptr loadFailure;
     try {
         OpenDataFile(League);
@@ -163,7 +164,9 @@ void TForm1::FormActivate() {
     } catch (const EIOError&) {
         loadFailure = std::current_exception();
     }
-    ShowPlayer(League.SelectedPlayer);
+    if (League.HoldsLeague) {
+        ShowPlayer(League.SelectedPlayer);
+    }
     AllowEntry(League.HoldsLeague);
     NoLeagueReason = League.HoldsLeague ? nullptr : loadFailure;
     if (loadFailure) {
@@ -294,10 +297,10 @@ void TForm1::ShowHistory() {
 }
 
 void TForm1::BitBtn6Click() {
+    RequireLeague();
     if (!Application().Confirm(QStringLiteral("Alle uitslagen wissen?"))) {
         return;
     }
-    RequireLeague();
     ClearResults(League);
     ShowPlayer(League.SelectedPlayer);
 }

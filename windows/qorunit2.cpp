@@ -9,9 +9,18 @@
 #include "fonts.h"
 #include "formprint.h"
 #include "label.h"
+#include "printwait.h"
 #include "stringgrid.h"
 
 #include "qordeclar.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStaticText>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace qordeclar;
 
@@ -35,6 +44,45 @@ QString LabelCaption(int opponent) {
     return QStringLiteral("---speler %1---").arg(opponent, 2, 10, QChar(u' '));
 }
 
+// Where a name's text begins in its cell: 2 pixels below the top as in every grid, or
+// higher where the font's accented capitals and descenders would otherwise reach the
+// grid line of a 12-pixel row (a stand-in for "Small Fonts" is taller than the original).
+// Measured on the ink as the screen draws it, hinting and all.
+int FittingTextTop(const QFont& font, int rowHeight) {
+    // The letters of Windows-1252 that reach highest and lowest.
+    static const QString tallest = QString::fromUtf8("ÀÁÂÃÄÅÇÈÉÊËÌÍÎÏÑÒÓÔÕÖÙÚÛÜÝŠŽŸ gjpqyµ_ÿþçß");
+    const qreal ratio = qApp->devicePixelRatio();
+    const int pad = 2 * rowHeight; // room above and below the text
+    QImage image(QSize(1000, 5 * rowHeight) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawStaticText(QPointF(0, pad), QStaticText(tallest));
+    }
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::any_of(line, line + image.width(),
+                        [](QRgb pixel) { return qGray(pixel) < 255; })) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    if (first < 0) {
+        return 2;
+    }
+    // In the cell's pixels, from the text's top: the first row with ink and the row after
+    // the last.
+    const int above = int(std::floor(first / ratio)) - pad;
+    const int below = int(std::ceil((last + 1) / ratio)) - pad;
+    const int inside = rowHeight - 1; // without the line
+    return std::max(-above, std::min(2, inside - below));
+}
+
 TStringGrid* MakeGrid(QWidget* parent, int left, int top, int width, int columns) {
     auto* grid = new TStringGrid(parent);
     grid->SetBounds(left, top, width, 212);
@@ -44,6 +92,7 @@ TStringGrid* MakeGrid(QWidget* parent, int left, int top, int width, int columns
     grid->SetColor(clWhite);
     grid->SetFixedColor(clSilver);
     grid->setFont(DesignFont(QStringLiteral("Small Fonts"), 9));
+    grid->SetTextTop(FittingTextTop(grid->font(), 12));
     grid->SetFontColor(clWindowText());
     grid->setFocusPolicy(Qt::NoFocus);
     grid->SetEnabled(false);
@@ -88,7 +137,9 @@ int TForm2::ColumnOf(int opponent, int game) {
     return (opponent <= 8 ? opponent - 1 : opponent - 9) * 6 + game;
 }
 
+// The window being printed is refilled once its page is handed over.
 void TForm2::WriteColumnHeaders() {
+    TPrintWait::WaitUntilPrinted(this);
     for (int g = 1; g <= GamesPerPair; ++g) {
         const QString header = g <= 3 ? QStringLiteral("w") : QStringLiteral("z");
         for (int i = 1; i <= MaxPlayers; ++i) {
@@ -98,6 +149,7 @@ void TForm2::WriteColumnHeaders() {
 }
 
 void TForm2::ShowPlayerRow(const TLeagueRecord& record, int r) {
+    TPrintWait::WaitUntilPrinted(this);
     const QString name = ToScreen(record.Name(r));
     StringGrid1->SetCell(0, r, name);
     StringGrid2->SetCell(0, r, name);

@@ -12,6 +12,7 @@
 #include "formprint.h"
 #include "label.h"
 #include "listbox.h"
+#include "printwait.h"
 
 #include "qordeclar.h"
 
@@ -107,6 +108,8 @@ TForm3::TForm3(QWidget* parent) : TForm(parent) {
 }
 
 void TForm3::ShowRanking(const TRankingTable& table) {
+    // The window being printed is refilled once its page is handed over.
+    TPrintWait::WaitUntilPrinted(this);
     for (const TColumnList& column : ColumnLists) {
         (this->*column.List)->Clear();
     }

@@ -152,15 +152,27 @@ void HighDpiTest::printedRankingKeepsItsSizeInInches() {
     const QStringList documents = Scheduler.SpooledDocuments();
     QCOMPARE(documents.size(), before + 1);
     QString error;
-    const QList<PdfPicture> pictures = ReadPictures(documents.last(), &error);
+    // Texts and lines, no picture; the words where the window has them, in inches.
+    QCOMPARE(ReadPictures(documents.last(), &error).size(), 0);
+    const QList<PdfWord> words = ReadWords(documents.last(), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(pictures.size(), 1);
-    const PdfPicture& picture = pictures.first();
-    QVERIFY(picture.PpiX > 0 && picture.PpiY > 0);
-    const double inchesWide = double(picture.Pixels.width()) / picture.PpiX;
-    const double inchesHigh = double(picture.Pixels.height()) / picture.PpiY;
-    QVERIFY2(qAbs(inchesWide - (605 - 8) / 96.0) < 0.02, qPrintable(QString::number(inchesWide)));
-    QVERIFY2(qAbs(inchesHigh - (465 - 27) / 96.0) < 0.02, qPrintable(QString::number(inchesHigh)));
+    auto box = [&words](const QString& text) {
+        for (const PdfWord& word : words) {
+            if (word.Text == text) {
+                return word.Box;
+            }
+        }
+        return QRectF();
+    };
+    const double pointsPerPixel = 72.0 / 96;
+    const QRectF average = box("Gemiddeld"); // Label9 at 539, 37
+    QVERIFY2(qAbs(average.left() - 539 * pointsPerPixel) < 3,
+             qPrintable(QString::number(average.left())));
+    QVERIFY2(qAbs(average.top() - 37 * pointsPerPixel) < 3,
+             qPrintable(QString::number(average.top())));
+    const QRectF last = box("15"); // the place in the fifteenth row of ListBox1, from 263 down
+    QVERIFY2(qAbs(last.top() - 263 * pointsPerPixel) < 4, qPrintable(QString::number(last.top())));
+    QVERIFY2(qAbs(last.left() - 10 * pointsPerPixel) < 3, qPrintable(QString::number(last.left())));
 }
 
 int main(int argc, char** argv) {

@@ -31,7 +31,8 @@ using namespace qordeclar;
 namespace {
 
 const QString Queue = "velkor-pixels";
-const int PageDpi = 96;
+// The pages as a printer of 300 dots per inch puts them on the paper.
+const int PageDpi = 300;
 
 QString ReferenceFolder() {
     return QStringLiteral(VELKOR_SOURCE_DIR "/tests/pixels/reference");

@@ -53,7 +53,7 @@ private slots:
 private:
     // Clicks "Print" and returns the page it produced, rendered; fails the test unless
     // exactly one job of one page with one picture of the window at 96 ppi came out.
-    bool PrintOnePage(TForm* window, QWidget* printButton, QImage* page);
+    bool PrintOnePage(QWidget* printButton, QImage* page, QString* text);
 
     CupsScheduler& Scheduler;
 };
@@ -72,7 +72,7 @@ void WindowPrintTest::cleanupTestCase() {
     Scheduler.Stop();
 }
 
-bool WindowPrintTest::PrintOnePage(TForm* window, QWidget* printButton, QImage* page) {
+bool WindowPrintTest::PrintOnePage(QWidget* printButton, QImage* page, QString* text) {
     const int jobsBefore = Scheduler.JobCount();
     const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
     TBoxAnswerer unexpected(TBoxAnswerer::PressReturn()); // a box would otherwise wait for ever
@@ -84,12 +84,12 @@ bool WindowPrintTest::PrintOnePage(TForm* window, QWidget* printButton, QImage* 
         QCOMPARE(documents.size(), documentsBefore + 1);
         QString error;
         QCOMPARE(ReadSummary(documents.last(), &error).Pages, 1);
+        // Drawn as texts and lines: no picture, so nothing compressed with loss.
         const QList<PdfPicture> pictures = ReadPictures(documents.last(), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(pictures.size(), 1);
-        QCOMPARE(pictures[0].Pixels, window->size());
-        QCOMPARE(pictures[0].PpiX, window->logicalDpiX());
-        QCOMPARE(pictures[0].PpiY, window->logicalDpiY());
+        QCOMPARE(pictures.size(), 0);
+        *text = ReadText(documents.last(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         *page = RenderPage(documents.last(), RenderDpi, &error);
         QVERIFY2(!page->isNull(), qPrintable(error));
     }();
@@ -114,7 +114,12 @@ void WindowPrintTest::rankingPrintsWhiteWithoutButtonsOrSelection() {
              selectedTail.width() * selectedTail.height()); // highlighted on screen
 
     QImage page;
-    QVERIFY(PrintOnePage(form, form->BitBtn1, &page));
+    QString text;
+    QVERIFY(PrintOnePage(form->BitBtn1, &page, &text));
+    for (const char* printed : {"Tavenor competitiestand na speelweek 12 seizoen herfst en winter",
+                                "Gemiddeld", "Bram Jansen", "Chantal Bakker", "Anna de Vries"}) {
+        QVERIFY2(text.contains(QString::fromUtf8(printed)), qPrintable(text));
+    }
     const PagePlacement place = PagePlacement::Of(*form, RenderDpi);
     // White where the window is silver: between the labels, between lists and free
     // lines; and where the buttons stood.
@@ -145,7 +150,12 @@ void WindowPrintTest::matrixPrintsWhiteWithGridsInTheirOwnColours() {
     const QColor face = form->Color();
 
     QImage page;
-    QVERIFY(PrintOnePage(form, form->BitBtn1, &page));
+    QString text;
+    QVERIFY(PrintOnePage(form->BitBtn1, &page, &text));
+    for (const char* printed :
+         {"---speler 15---", "Anna de Vries", "Bram Jansen", "Chantal Bakker"}) {
+        QVERIFY2(text.contains(QString::fromUtf8(printed)), qPrintable(text));
+    }
     const PagePlacement place = PagePlacement::Of(*form, RenderDpi);
     // White where the window has its button face: left of the first label, right of the
     // lower grid; and where the buttons stood.

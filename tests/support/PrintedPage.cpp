@@ -68,6 +68,34 @@ QList<PdfPicture> ReadPictures(const QString& pdf, QString* error) {
     return pictures;
 }
 
+QString ReadText(const QString& pdf, QString* error) {
+    QString text;
+    if (!RunTool("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"}, &text, error)) {
+        return {};
+    }
+    return text;
+}
+
+QList<PdfWord> ReadWords(const QString& pdf, QString* error) {
+    QString html;
+    QList<PdfWord> words;
+    if (!RunTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", "-enc", "UTF-8", pdf, "-"}, &html,
+                 error)) {
+        return words;
+    }
+    static const QRegularExpression word(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+        "yMax=\"([\\d.]+)\">([^<]*)</word>");
+    for (auto match = word.globalMatch(html); match.hasNext();) {
+        const auto found = match.next();
+        words << PdfWord{
+            found.captured(5),
+            QRectF(QPointF(found.captured(1).toDouble(), found.captured(2).toDouble()),
+                   QPointF(found.captured(3).toDouble(), found.captured(4).toDouble()))};
+    }
+    return words;
+}
+
 QImage RenderPage(const QString& pdf, int dpi, QString* error) {
     QTemporaryDir folder;
     QString ignored;

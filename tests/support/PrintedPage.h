@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the print tests read from a spooled document: its pages and page size
-// (pdfinfo), the pictures drawn on it with their resolution (pdfimages), and the page
+// (pdfinfo), the pictures drawn on it with their resolution (pdfimages), its texts
+// (pdftotext), and the page
 // rendered to an image (pdftoppm) with the place of a printed window on it.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <QList>
 #include <QPointF>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 
@@ -30,6 +32,14 @@ struct PdfPicture {
 // Empty values and Error set when the tool fails.
 PdfSummary ReadSummary(const QString& pdf, QString* error);
 QList<PdfPicture> ReadPictures(const QString& pdf, QString* error);
+// The texts of the document as pdftotext finds them, laid out as on the page.
+QString ReadText(const QString& pdf, QString* error);
+// A word of the first page and its box, in points from the sheet's top-left corner.
+struct PdfWord {
+    QString Text;
+    QRectF Box;
+};
+QList<PdfWord> ReadWords(const QString& pdf, QString* error);
 // The first page at `dpi` dots per inch.
 QImage RenderPage(const QString& pdf, int dpi, QString* error);
 

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -107,6 +108,8 @@ private slots:
     void eachClickPrintsOneJob();
     void paperOfTheDefaultDestination_data();
     void paperOfTheDefaultDestination();
+    void firstPrintOnANewQueue_data();
+    void firstPrintOnANewQueue();
     void refusedPrintShowsTheErrorBoxAndRestoresTheWindow_data();
     void refusedPrintShowsTheErrorBoxAndRestoresTheWindow();
 
@@ -174,13 +177,10 @@ void FormPrintTest::printsOnePageOfTheWhiteWindowAtItsScreenSize() {
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(summary.Pages, 1);
 
-    // One picture: the client area pixel for pixel, at the screen's logical resolution.
+    // The controls' own texts and lines: no picture, nothing compressed with loss.
     const QList<PdfPicture> pictures = ReadPictures(documents.last(), &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    QCOMPARE(pictures.size(), 1);
-    QCOMPARE(pictures[0].Pixels, size);
-    QCOMPARE(pictures[0].PpiX, Window->logicalDpiX());
-    QCOMPARE(pictures[0].PpiY, Window->logicalDpiY());
+    QCOMPARE(pictures.size(), 0);
 
     const QImage page = RenderPage(documents.last(), RenderDpi, &error);
     QVERIFY2(!page.isNull(), qPrintable(error));
@@ -308,6 +308,94 @@ void FormPrintTest::paperOfTheDefaultDestination() {
     QString jobs;
     QVERIFY(Scheduler.Run("lpstat", {"-W", "all", "-o", queue}, &jobs));
     QVERIFY2(!jobs.trimmed().isEmpty(), qPrintable(jobs));
+}
+
+// A driver description as a PDF printer's (CUPS-PDF) has: A4 by default, Letter as well;
+// the PDF goes through unchanged.
+const char* const PdfPrinterPpd = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "VPDF.PPD"
+*Manufacturer: "Velkor"
+*Product: "(Velkor PDF)"
+*ModelName: "Velkor PDF"
+*ShortNickName: "Velkor PDF"
+*NickName: "Velkor PDF"
+*PSVersion: "(3010.000) 0"
+*ColorDevice: True
+*DefaultColorSpace: RGB
+*cupsFilter: "application/pdf 0 -"
+*OpenUI *PageSize/Page Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*PageSize Letter/US Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*CloseUI: *PageSize
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]/ImagingBBox null>>setpagedevice"
+*PageRegion Letter/US Letter: "<</PageSize[612 792]/ImagingBBox null>>setpagedevice"
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "0 0 595 842"
+*ImageableArea Letter/US Letter: "0 0 612 792"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension Letter/US Letter: "612 792"
+)ppd";
+
+// A queue made just now and made the default, printed on at once, with no options of the
+// user's: the first page, as every later one, is on the queue's own paper.
+void FormPrintTest::firstPrintOnANewQueue_data() {
+    QTest::addColumn<QStringList>("made"); // how lpadmin makes the queue, after its device
+    QTest::addColumn<QString>("pageSize");
+    QTest::newRow("PDF printer") << QStringList{"-P", "pdf.ppd"} << "595 x 842";
+    QTest::newRow("PDF printer set to Letter")
+        << QStringList{"-P", "pdf.ppd", "-o", "PageSize=Letter"} << "612 x 792";
+    QTest::newRow("raw queue") << QStringList{"-m", "raw", "-o", "media-default=iso_a4_210x297mm"}
+                               << "595 x 842";
+}
+
+void FormPrintTest::firstPrintOnANewQueue() {
+    QFETCH(QStringList, made);
+    QFETCH(QString, pageSize);
+    const QString fresh = QStringLiteral("velkor-fresh");
+    QTemporaryDir folder;
+    const QString ppd = folder.filePath("pdf.ppd");
+    {
+        QFile file(ppd);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(PdfPrinterPpd);
+    }
+    struct TUndo {
+        CupsScheduler& Scheduler;
+        QString Fresh;
+        ~TUndo() {
+            Scheduler.DeleteQueue(Fresh);
+            Scheduler.SetDefault(::Queue);
+        }
+    } undo{Scheduler, fresh};
+    made.replaceInStrings(QRegularExpression("^pdf\\.ppd$"), ppd);
+    made = QStringList{"-p", fresh, "-v", "file:///dev/null", "-E"} + made;
+    for (int print = 1; print <= 2; ++print) {
+        if (print == 1) {
+            QVERIFY2(Scheduler.Run("lpadmin", made), qPrintable(Scheduler.Error()));
+            QVERIFY2(Scheduler.SetDefault(fresh), qPrintable(Scheduler.Error()));
+        }
+        const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
+        {
+            TBoxAnswerer unexpected(TBoxAnswerer::PressReturn());
+            QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
+            QVERIFY2(unexpected.Seen.isEmpty(), qPrintable(unexpected.FirstText()));
+        }
+        const QStringList documents = Scheduler.SpooledDocuments();
+        QCOMPARE(documents.size(), documentsBefore + 1);
+        QString error;
+        const PdfSummary summary = ReadSummary(documents.last(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY2(summary.PageSize.startsWith(pageSize),
+                 qPrintable(QStringLiteral("print %1: %2").arg(print).arg(summary.PageSize)));
+    }
 }
 
 enum class Refusal { NoDefault, Rejecting, DeletedWhilePrinting };

@@ -249,7 +249,8 @@ void ActivationTest::failedFirstLoadTakesNoInput() {
     TStringGrid* grid = program.Form1->StringGrid1;
     QCOMPARE(program.League.SelectedPlayer, 1);
     QCOMPARE(program.Form1->Edit2->Text(), QStringLiteral("1"));
-    QCOMPARE(grid->Cell(1, 1), QStringLiteral("X"));
+    // No player shown: not even player 1's "X" (noleague_test checks every cell).
+    QCOMPARE(grid->Cell(1, 1), QString());
     QCOMPARE(grid->Cell(1, 2), QString());
 
     TProgram::ClickCell(grid, 1, 2);

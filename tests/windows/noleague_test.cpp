@@ -6,9 +6,11 @@
 #include "programfixture.h"
 
 #include "bitbtn.h"
+#include "edit.h"
 #include "qorunit1.h"
 #include "qorunit2.h"
 #include "qorunit3.h"
+#include "stringgrid.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +54,8 @@ private slots:
     void commandsRepeatTheError();
     void endingNeedsNoBox_data();
     void endingNeedsNoBox();
+    void viewKeepsItsEmptyCells_data();
+    void viewKeepsItsEmptyCells();
 };
 
 void NoLeagueTest::commandsRepeatTheError_data() {
@@ -90,13 +94,8 @@ void NoLeagueTest::commandsRepeatTheError() {
         QCOMPARE(error.Title, program.Application->Title());
         QCOMPARE(error.Buttons.size(), qsizetype(1));
     }
-    if (command == "Wis alle uitslagen") {
-        // The question comes first, each time.
-        QCOMPARE(started.Boxes.Seen.size(), qsizetype(4));
-        QCOMPARE(started.Boxes.Seen.front().Text, QStringLiteral("Alle uitslagen wissen?"));
-    } else {
-        QCOMPARE(started.Boxes.Seen.size(), qsizetype(2));
-    }
+    // No question before the error: there is nothing the answer could clear.
+    QCOMPARE(started.Boxes.Seen.size(), qsizetype(2));
     QVERIFY(!program.Form2->isVisible());
     QVERIFY(!program.Form3->isVisible());
     QCOMPARE(QFileInfo(program.DataPath()).isDir(), unreadable.Folder);
@@ -128,6 +127,45 @@ void NoLeagueTest::endingNeedsNoBox() {
     QVERIFY(program.Application->Terminated());
     QCOMPARE(started.Boxes.Seen.size(), qsizetype(1));
     QCOMPARE(program.FileBytes(), before);
+}
+
+void NoLeagueTest::viewKeepsItsEmptyCells_data() {
+    QTest::addColumn<int>("file");
+    for (std::size_t f = 0; f < std::size(Unreadable); ++f) {
+        QTest::addRow("%s", Unreadable[f].Name) << int(f);
+    }
+}
+
+// The failed first activation writes the headers and shows no player: names, results and
+// the "X" of player 1 stay away, in the main window and in the matrix.
+void NoLeagueTest::viewKeepsItsEmptyCells() {
+    QFETCH(int, file);
+    TWithoutLeague started(Unreadable[file]);
+    TProgram& program = started.Program;
+    QVERIFY(program.Start());
+    QTRY_COMPARE(started.Boxes.Errors().size(), qsizetype(1));
+
+    const TForm1* form = program.Form1;
+    for (int c = 1; c <= GamesPerPair; ++c) {
+        QCOMPARE(form->StringGrid1->Cell(c, 0), c <= 3 ? QStringLiteral("W") : QStringLiteral("Z"));
+    }
+    for (int r = 1; r <= MaxPlayers; ++r) {
+        for (int c = 0; c <= GamesPerPair; ++c) {
+            QVERIFY2(form->StringGrid1->Cell(c, r).isEmpty(),
+                     qPrintable(QStringLiteral("column %1, row %2: \"%3\"")
+                                    .arg(c)
+                                    .arg(r)
+                                    .arg(form->StringGrid1->Cell(c, r))));
+        }
+        for (const TStringGrid* grid : {program.Form2->StringGrid1, program.Form2->StringGrid2}) {
+            for (int c = 0; c < grid->ColCount(); ++c) {
+                QVERIFY(grid->Cell(c, r).isEmpty());
+            }
+        }
+    }
+    QCOMPARE(program.Form2->StringGrid1->Cell(1, 0), QStringLiteral("w"));
+    QVERIFY(form->Edit1->Text().isEmpty());
+    QCOMPARE(form->Edit2->Text(), QStringLiteral("1"));
 }
 
 QTEST_MAIN(NoLeagueTest)

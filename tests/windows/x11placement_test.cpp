@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Where the main window appears under a real window manager: the program started on an
-// X server of the test's own (Xvfb) with openbox, its frame as openbox draws it
-// (_NET_FRAME_EXTENTS) centred on the screen, or with its top-left corner on the screen
-// when the screen is smaller than the window. Read with xwininfo and xprop.
+// Where the windows appear under a real window manager: the program started on an X
+// server of the test's own (Xvfb) with openbox, at scales 1 and 2, each window's frame as
+// openbox draws it (_NET_FRAME_EXTENTS) centred on the screen to the pixel, or with its
+// top-left corner on the screen when the screen is smaller than the window. Read with
+// xwininfo and xprop; the report windows opened with clicks by xdotool.
 #include "Patience.h"
 
 #include <QDeadlineTimer>
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -66,6 +69,59 @@ bool FramedWithin(const QString& title, const QString& display, int milliseconds
     return true;
 }
 
+// The frame of the window titled `title` once it has come and stopped moving: once
+// openbox has drawn the frame the window may move once more; then it stays.
+QRect SettledFrame(const QString& title, const QString& display,
+                   const std::function<QString()>& why) {
+    QDeadlineTimer deadline(Patience);
+    while (FrameOf(title, display).isNull() && !deadline.hasExpired()) {
+        QTest::qWait(50);
+    }
+    QRect before = FrameOf(title, display);
+    while (!deadline.hasExpired()) {
+        QTest::qWait(300);
+        const QRect frame = FrameOf(title, display);
+        if (!frame.isNull() && frame == before) {
+            return frame;
+        }
+        before = frame;
+    }
+    qWarning("%s", qPrintable(why()));
+    return {};
+}
+
+// Its centre within a pixel of the centre of `area`, or, when larger, its top-left corner
+// on the area's. (At scale 2 a window moves in steps of two pixels.)
+bool PlacedOn(const QRect& frame, const QRect& area) {
+    if (frame.width() <= area.width() && frame.height() <= area.height()) {
+        const int left = frame.left(), right = area.right() - frame.right();
+        const int top = frame.top(), bottom = area.bottom() - frame.bottom();
+        return std::abs(left - right) <= 2 && std::abs(top - bottom) <= 2;
+    }
+    return frame.topLeft() == area.topLeft();
+}
+
+QString Describe(const QString& title, const QRect& frame) {
+    return QStringLiteral("%1: frame %2,%3 %4x%5")
+        .arg(title)
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height());
+}
+
+// A real click of the pointer at `at` in the client area of the window titled `title`.
+void Click(const QString& title, const QPoint& at, const QString& display) {
+    const QString info = Run(QStringLiteral("xwininfo"), {"-name", title}, display);
+    const QPoint client(Field(info, QStringLiteral("Absolute upper-left X")),
+                        Field(info, QStringLiteral("Absolute upper-left Y")));
+    const QPoint target = client + at;
+    Run(QStringLiteral("xdotool"),
+        {"mousemove", "--sync", QString::number(target.x()), QString::number(target.y()), "click",
+         "1"},
+        display);
+}
+
 class TProcess {
 public:
     ~TProcess() {
@@ -88,13 +144,19 @@ private slots:
 
 void X11PlacementTest::mainWindowFrame_data() {
     QTest::addColumn<QSize>("screen");
-    QTest::newRow("1024 by 768") << QSize(1024, 768);
-    QTest::newRow("240 by 160") << QSize(240, 160);
+    QTest::addColumn<int>("scale");    // QT_SCALE_FACTOR
+    QTest::addColumn<bool>("reports"); // the report windows too, where they fit
+    QTest::newRow("1024 by 768") << QSize(1024, 768) << 1 << true;
+    QTest::newRow("240 by 160") << QSize(240, 160) << 1 << false;
+    QTest::newRow("1280 by 1024, scale 2") << QSize(1280, 1024) << 2 << true;
+    QTest::newRow("480 by 320, scale 2") << QSize(480, 320) << 2 << false;
 }
 
 void X11PlacementTest::mainWindowFrame() {
     QFETCH(QSize, screen);
-    for (const char* tool : {"Xvfb", "openbox", "xwininfo", "xprop", "xmessage"}) {
+    QFETCH(int, scale);
+    QFETCH(bool, reports);
+    for (const char* tool : {"Xvfb", "openbox", "xwininfo", "xprop", "xmessage", "xdotool"}) {
         QVERIFY2(!QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty(), tool);
     }
     TProcess xvfb;
@@ -130,7 +192,9 @@ void X11PlacementTest::mainWindowFrame() {
 
     QTemporaryDir folder;
     TProcess program;
-    program.Process.setProcessEnvironment(environment);
+    QProcessEnvironment programEnvironment = environment;
+    programEnvironment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    program.Process.setProcessEnvironment(programEnvironment);
     program.Process.setWorkingDirectory(folder.path());
     program.Process.start(QStringLiteral(VELKOR_PROGRAM), {});
     QVERIFY(program.Process.waitForStarted(Patience));
@@ -145,29 +209,28 @@ void X11PlacementTest::mainWindowFrame() {
             .arg(QString::fromLocal8Bit(program.Process.readAllStandardError()),
                  Run(QStringLiteral("xwininfo"), {"-root", "-tree"}, display));
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(!FrameOf(title, display).isNull(), qPrintable(why()), Patience);
-    // Once openbox has drawn the frame the window may move once more; then it stays.
-    QRect frame;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const QRect before = FrameOf(title, display);
-            QTest::qWait(300);
-            frame = FrameOf(title, display);
-            return !frame.isNull() && frame == before;
-        }(),
-        Patience);
     const QRect area(QPoint(0, 0), screen);
-    if (frame.width() <= area.width() && frame.height() <= area.height()) {
-        const int left = frame.left(), right = area.right() - frame.right();
-        const int top = frame.top(), bottom = area.bottom() - frame.bottom();
-        QVERIFY2(std::abs(left - right) <= 1 && std::abs(top - bottom) <= 1,
-                 qPrintable(QStringLiteral("frame %1,%2 %3x%4")
-                                .arg(frame.x())
-                                .arg(frame.y())
-                                .arg(frame.width())
-                                .arg(frame.height())));
-    } else {
-        QCOMPARE(frame.topLeft(), area.topLeft());
+    const QRect main = SettledFrame(title, display, why);
+    QVERIFY2(!main.isNull(), qPrintable(why()));
+    QVERIFY2(PlacedOn(main, area), qPrintable(Describe(title, main)));
+    if (!reports) {
+        return;
+    }
+    // The report windows, opened with real clicks on the main window's buttons, and
+    // closed again with "Terug" (the matrix window covers the main window).
+    struct TReport {
+        QString Title;
+        QPoint Button; // of the main window, in client coordinates at scale 1
+        QPoint Back;   // "Terug" of the report window
+    };
+    for (const TReport& report : {TReport{"Speler matrix", {288, 116}, {597, 440}},
+                                  TReport{"Ranglijst", {288, 180}, {562, 417}}}) {
+        Click(title, report.Button * scale, display);
+        const QRect frame = SettledFrame(report.Title, display, why);
+        QVERIFY2(!frame.isNull(), qPrintable(why()));
+        QVERIFY2(PlacedOn(frame, area), qPrintable(Describe(report.Title, frame)));
+        Click(report.Title, report.Back * scale, display);
+        QTRY_VERIFY_WITH_TIMEOUT(FrameOf(report.Title, display).isNull(), Patience);
     }
 }
 

@@ -468,7 +468,7 @@ void PrintWaitTest::slowServicePrintsThePage() {
         const TPulses pulses(Scheduler.ProcessId(), 300ms, 60ms);
         TProgram::Click(program.Form3->BitBtn1);
     }
-    QCOMPARE(boxes.Seen.size(), qsizetype(0));
+    QCOMPARE(boxes.FirstText(), QString());
     QVERIFY(LooksAsDesigned(Report(program, "ranking")));
     QCOMPARE(Scheduler.SpooledDocuments().size(), documentsBefore + 1);
 }

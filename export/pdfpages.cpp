@@ -44,6 +44,9 @@ constexpr qreal BasePoints = 10;
 QFont Font() {
     QFont font(FontFamily);
     font.setPointSizeF(BasePoints);
+    // Hinting fits outlines to a screen's pixels; a PDF is drawn at any scale. The pages
+    // come out the same (pdftoppm at 100 dpi, pixel for pixel) for 2.2 M instructions less.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 

@@ -36,9 +36,9 @@ QString Text(const std::string& utf8) {
 
 // One face throughout, headings set apart by their shade: every face used costs the
 // document an embedded copy of its font. And one size: every size of a font is a font
-// engine of its own, whose set-up (fontconfig matching its rendering settings) cost
-// 2.2 M instructions; the pages' six sizes took 13.1 M against the one-size floor's
-// 2.1 M. Other sizes are this one scaled by the painter.
+// engine of its own, whose set-up (fontconfig matching its rendering settings) costs
+// some 2.2 M instructions: the pages' six sizes cost 16.1 M more than this one, which the
+// painter scales to the others.
 constexpr qreal BasePoints = 10;
 
 QFont Font() {

@@ -5,8 +5,8 @@
 
 #include <QPainter>
 
-TGlyphText::TGlyphText(const QFont& font) : Raw_(QRawFont::fromFont(font)) {
-    Raw_.setPixelSize(font.pointSizeF());
+TGlyphText::TGlyphText(const QFont& font, qreal points) : Raw_(QRawFont::fromFont(font)) {
+    Raw_.setPixelSize(points);
 }
 
 const TGlyphText::TGlyph& TGlyphText::GlyphOf(QChar c) {

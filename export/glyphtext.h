@@ -16,8 +16,9 @@ class QPainter;
 
 class TGlyphText {
 public:
-    // `font` at a device resolution of 72 dots per inch, a point to the dot.
-    explicit TGlyphText(const QFont& font);
+    // The glyphs of `font`, as a painter on a device of 72 dots per inch holds it, at
+    // `points`: the same face at another size, without a font engine set up for it.
+    TGlyphText(const QFont& font, qreal points);
 
     qreal Width(const QString& text);
     qreal Ascent() const { return Raw_.ascent(); }

@@ -35,11 +35,48 @@ QString Text(const std::string& utf8) {
 }
 
 // One face throughout, headings set apart by their shade: every face used costs the
-// document an embedded copy of its font.
-QFont Font(qreal points) {
+// document an embedded copy of its font. And one size: every size of a font is a font
+// engine of its own, whose set-up (fontconfig matching its rendering settings) costs
+// some 2.2 M instructions: the pages' six sizes cost 16.1 M more than this one, which the
+// painter scales to the others.
+constexpr qreal BasePoints = 10;
+
+QFont Font() {
     QFont font(FontFamily);
-    font.setPointSizeF(points);
+    font.setPointSizeF(BasePoints);
+    // Hinting fits outlines to a screen's pixels; a PDF is drawn at any scale. The pages
+    // come out the same (pdftoppm at 100 dpi, pixel for pixel) for 2.2 M instructions less.
+    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
+}
+
+// The painter's font as if it were set at `points`.
+struct TSized {
+    qreal Scale;
+    QFontMetricsF Metrics;
+    TSized(const QPainter& painter, qreal points)
+        : Scale(points / BasePoints), Metrics(painter.font()) {}
+    qreal Height() const { return Metrics.height() * Scale; }
+    QString Elided(const QString& text, qreal width) const {
+        return Metrics.elidedText(text, Qt::ElideRight, width / Scale);
+    }
+    qreal TextHeight(qreal width, int flags, const QString& text) const {
+        return Metrics.boundingRect(QRectF(0, 0, width / Scale, 1e4), flags, text).height() * Scale;
+    }
+};
+
+// `text` in `box` at `points`: the painter's font scaled about the box's corner.
+void DrawSized(QPainter& painter, qreal points, const QRectF& box, int flags, const QString& text) {
+    if (points == BasePoints) {
+        painter.drawText(box, flags, text);
+        return;
+    }
+    const qreal scale = points / BasePoints;
+    const QTransform before = painter.transform();
+    painter.translate(box.topLeft());
+    painter.scale(scale, scale);
+    painter.drawText(QRectF(QPointF(0, 0), box.size() / scale), flags, text);
+    painter.setTransform(before);
 }
 
 void Frame(QPainter& painter, const QRectF& box, const QColor& shade = Qt::transparent) {
@@ -51,9 +88,9 @@ void Frame(QPainter& painter, const QRectF& box, const QColor& shade = Qt::trans
 }
 
 // A cell's text, aligned in the box and cut to it. Short texts go into `glyphs`, which
-// the page draws at once; longer ones (names) are laid out in the painter's font.
-void Write(QPainter& painter, TGlyphText& glyphs, const QRectF& box, const QString& text,
-           Qt::Alignment align) {
+// the page draws at once; longer ones (names) are laid out at `points`.
+void Write(QPainter& painter, qreal points, TGlyphText& glyphs, const QRectF& box,
+           const QString& text, Qt::Alignment align) {
     if (text.isEmpty()) {
         return;
     }
@@ -68,25 +105,24 @@ void Write(QPainter& painter, TGlyphText& glyphs, const QRectF& box, const QStri
         return;
     }
     painter.setPen(Qt::black);
-    const QFontMetricsF metrics(painter.font());
-    painter.drawText(inner, static_cast<int>(align | Qt::AlignVCenter),
-                     metrics.elidedText(text, Qt::ElideRight, inner.width()));
+    DrawSized(painter, points, inner, static_cast<int>(align | Qt::AlignVCenter),
+              TSized(painter, points).Elided(text, inner.width()));
 }
 
-// A name, always laid out in the painter's font, so that short names get the same size as
+// A name, always laid out as a line of text, so that short names get the same size as
 // long ones.
-void NameText(QPainter& painter, const QRectF& box, const QString& text) {
+void NameText(QPainter& painter, qreal points, const QRectF& box, const QString& text) {
     const qreal pad = std::min<qreal>(3, box.width() / 8);
     const QRectF inner = box.adjusted(pad, 0, -pad, 0);
     painter.setPen(Qt::black);
-    const QFontMetricsF metrics(painter.font());
-    painter.drawText(inner, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter),
-                     metrics.elidedText(text, Qt::ElideRight, inner.width()));
+    DrawSized(painter, points, inner, static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter),
+              TSized(painter, points).Elided(text, inner.width()));
 }
 
 // A cell of the cross table. A code too wide for its cell (any code of four digits or more)
-// is set smaller until it fits, never cut or left out.
-void CellText(QPainter& painter, TGlyphText& glyphs, const QRectF& box, const QString& text) {
+// is set smaller until it fits, never cut or left out. `glyphs` are at `points`.
+void CellText(QPainter& painter, qreal points, TGlyphText& glyphs, const QRectF& box,
+              const QString& text) {
     if (text.isEmpty()) {
         return;
     }
@@ -94,16 +130,12 @@ void CellText(QPainter& painter, TGlyphText& glyphs, const QRectF& box, const QS
     const qreal room = box.width() - 2 * pad;
     const qreal width = glyphs.Width(text);
     if (width <= room) {
-        Write(painter, glyphs, box, text, Qt::AlignHCenter);
+        Write(painter, points, glyphs, box, text, Qt::AlignHCenter);
         return;
     }
-    const QFont before = painter.font();
-    QFont smaller = before;
-    smaller.setPointSizeF(std::max<qreal>(1, before.pointSizeF() * room / width));
-    painter.setFont(smaller);
     painter.setPen(Qt::black);
-    painter.drawText(box, static_cast<int>(Qt::AlignCenter), text);
-    painter.setFont(before);
+    DrawSized(painter, std::max<qreal>(1, points * room / width), box,
+              static_cast<int>(Qt::AlignCenter), text);
 }
 
 QString OpponentHeading(const TShownPlayer& opponent) {
@@ -115,53 +147,50 @@ constexpr int WrapFlags =
 
 // The height an opponent's heading needs in its group, wrapped over as many lines as it
 // takes rather than cut.
-qreal WrappedHeight(QPainter& painter, qreal width, const QString& text) {
+qreal WrappedHeight(const QPainter& painter, qreal points, qreal width, const QString& text) {
     const qreal pad = std::min<qreal>(3, width / 8);
-    const QFontMetricsF metrics(painter.font());
-    return metrics.boundingRect(QRectF(0, 0, width - 2 * pad, 1000), WrapFlags, text).height() + 2;
+    return TSized(painter, points).TextHeight(width - 2 * pad, WrapFlags, text) + 2;
 }
 
-void WrappedText(QPainter& painter, const QRectF& box, const QString& text) {
+void WrappedText(QPainter& painter, qreal points, const QRectF& box, const QString& text) {
     const qreal pad = std::min<qreal>(3, box.width() / 8);
     painter.setPen(Qt::black);
-    painter.drawText(box.adjusted(pad, 0, -pad, 0), WrapFlags, text);
+    DrawSized(painter, points, box.adjusted(pad, 0, -pad, 0), WrapFlags, text);
 }
 
 qreal TitleLine(QPainter& painter, qreal left, qreal top, qreal width, const QString& title,
                 qreal size) {
-    painter.setFont(Font(size));
     painter.setPen(Qt::black);
-    const qreal height = QFontMetricsF(painter.font()).height();
-    painter.drawText(QRectF(left, top, width, height),
-                     static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), title);
+    const qreal height = TSized(painter, size).Height();
+    DrawSized(painter, size, QRectF(left, top, width, height),
+              static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), title);
     return top + height * 1.5;
 }
 
 // A line of plain text; returns the top of the next one.
 qreal PlainLine(QPainter& painter, qreal left, qreal top, qreal width, const QString& text,
                 qreal size) {
-    painter.setFont(Font(size));
     painter.setPen(Qt::black);
-    const qreal height = QFontMetricsF(painter.font()).height();
-    painter.drawText(QRectF(left, top, width, height),
-                     static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), text);
+    const qreal height = TSized(painter, size).Height();
+    DrawSized(painter, size, QRectF(left, top, width, height),
+              static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), text);
     return top + height * 1.2;
 }
 
 // What the abbreviations and codes mean, as on the page.
 void LegendBlock(QPainter& painter, const QRectF& page, qreal top) {
     qreal y = TitleLine(painter, page.left(), top, page.width(), "Legenda", 12);
-    painter.setFont(Font(8));
-    const QFontMetricsF metrics(painter.font());
+    constexpr qreal points = 8;
+    const TSized sized(painter, points);
     const qreal termWidth = 80;
     for (const TLegendEntry& entry : Legend) {
-        const QRectF meaning(page.left() + termWidth, y, page.width() - termWidth, 1000);
+        const qreal meaningWidth = page.width() - termWidth;
         const qreal height =
-            metrics.boundingRect(meaning, Qt::AlignLeft | Qt::TextWordWrap, Text(entry.Meaning))
-                .height();
-        painter.drawText(QRectF(page.left(), y, termWidth, height), Qt::AlignLeft,
-                         Text(entry.Term));
-        painter.drawText(meaning, Qt::AlignLeft | Qt::TextWordWrap, Text(entry.Meaning));
+            sized.TextHeight(meaningWidth, Qt::AlignLeft | Qt::TextWordWrap, Text(entry.Meaning));
+        DrawSized(painter, points, QRectF(page.left(), y, termWidth, height), Qt::AlignLeft,
+                  Text(entry.Term));
+        DrawSized(painter, points, QRectF(page.left() + termWidth, y, meaningWidth, height),
+                  Qt::AlignLeft | Qt::TextWordWrap, Text(entry.Meaning));
         y += height + 2;
     }
 }
@@ -179,18 +208,18 @@ void RankingPage(QPainter& painter, const QRectF& page, const TShownLeague& leag
     }
     const qreal nameWidth = std::min<qreal>(220, page.width() - fixed);
     const qreal rowHeight = 17;
-    const QFont font = Font(10);
-    painter.setFont(font);
-    TGlyphText glyphs(font);
+    constexpr qreal points = 10;
+    TGlyphText glyphs(painter.font(), points);
     auto row = [&](const std::vector<QString>& texts, bool heading) {
         qreal x = page.left();
         for (std::size_t c = 0; c < texts.size(); ++c) {
             const QRectF box(x, y, c == 1 ? nameWidth : widths[c], rowHeight);
             Frame(painter, box, heading ? HeadingShade : QColor(Qt::transparent));
             if (c == 1 && !heading) {
-                NameText(painter, box, texts[c]);
+                NameText(painter, points, box, texts[c]);
             } else {
-                Write(painter, glyphs, box, texts[c], c == 1 ? Qt::AlignLeft : Qt::AlignRight);
+                Write(painter, points, glyphs, box, texts[c],
+                      c == 1 ? Qt::AlignLeft : Qt::AlignRight);
             }
             x += box.width();
         }
@@ -208,8 +237,8 @@ void RankingPage(QPainter& painter, const QRectF& page, const TShownLeague& leag
     glyphs.Draw(painter);
     if (league.Ranking.empty()) {
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(page.left(), y + 6, fixed + nameWidth, rowHeight),
-                         static_cast<int>(Qt::AlignLeft), "Nog geen uitslagen.");
+        DrawSized(painter, points, QRectF(page.left(), y + 6, fixed + nameWidth, rowHeight),
+                  static_cast<int>(Qt::AlignLeft), "Nog geen uitslagen.");
         y += rowHeight;
     }
     LegendBlock(painter, page, y + 18);
@@ -262,9 +291,8 @@ void CrossTablePage(QPainter& painter, const QRectF& page, const TShownLeague& l
                                 Text(league.Title) + " \u2013 Kruistabel", 12);
     const int count = static_cast<int>(league.Players.size());
     if (count == 0) {
-        painter.setFont(Font(10));
-        painter.drawText(QRectF(page.left(), top, page.width(), 20),
-                         static_cast<int>(Qt::AlignLeft), "Nog geen spelers.");
+        DrawSized(painter, 10, QRectF(page.left(), top, page.width(), 20),
+                  static_cast<int>(Qt::AlignLeft), "Nog geen spelers.");
         return;
     }
     TCrossLayout l{count, top, 0, 0, page.left(), 18, std::min<qreal>(110, page.width() / 6),
@@ -272,17 +300,15 @@ void CrossTablePage(QPainter& painter, const QRectF& page, const TShownLeague& l
     l.CellWidth = std::min<qreal>(14, (page.width() - l.NrWidth - l.NameWidth - l.PointsWidth) /
                                           (count * qordeclar::GamesPerPair));
     const qreal cellSize = std::clamp<qreal>(l.CellWidth * 0.8, 5.5, 9);
-    const QFont cellFont = Font(cellSize);
-    painter.setFont(cellFont);
     l.HeadHeight = 0;
     for (const TShownPlayer& opponent : league.Players) {
-        l.HeadHeight = std::max(l.HeadHeight,
-                                WrappedHeight(painter, l.GroupWidth(), OpponentHeading(opponent)));
+        l.HeadHeight = std::max(l.HeadHeight, WrappedHeight(painter, cellSize, l.GroupWidth(),
+                                                            OpponentHeading(opponent)));
     }
     l.RowHeight = std::min<qreal>(16, (page.bottom() - top - l.HeadHeight) / (count + 1));
     l.HeadHeight = std::max(l.HeadHeight, l.RowHeight);
-    const QFont nameFont = Font(std::max<qreal>(cellSize, 7));
-    TGlyphText glyphs(cellFont);
+    const qreal nameSize = std::max<qreal>(cellSize, 7);
+    TGlyphText glyphs(painter.font(), cellSize);
 
     painter.fillRect(QRectF(l.Left, l.Top, l.Right() - l.Left, l.RowTop(2) - l.Top), HeadingShade);
     for (int r = 0; r < count; ++r) {
@@ -292,41 +318,39 @@ void CrossTablePage(QPainter& painter, const QRectF& page, const TShownLeague& l
     }
     CrossTableLines(painter, l);
 
-    painter.setFont(nameFont);
     const qreal twoRows = l.RowTop(2) - l.Top;
-    Write(painter, glyphs, QRectF(l.Left, l.Top, l.NrWidth, twoRows), "Nr", Qt::AlignRight);
-    Write(painter, glyphs, QRectF(l.Left + l.NrWidth, l.Top, l.NameWidth, twoRows), "Naam",
-          Qt::AlignLeft);
-    Write(painter, glyphs, QRectF(l.PointsLeft(), l.Top, l.PointsWidth, twoRows), "Ptn",
+    Write(painter, nameSize, glyphs, QRectF(l.Left, l.Top, l.NrWidth, twoRows), "Nr",
           Qt::AlignRight);
-    painter.setFont(cellFont);
+    Write(painter, nameSize, glyphs, QRectF(l.Left + l.NrWidth, l.Top, l.NameWidth, twoRows),
+          "Naam", Qt::AlignLeft);
+    Write(painter, nameSize, glyphs, QRectF(l.PointsLeft(), l.Top, l.PointsWidth, twoRows), "Ptn",
+          Qt::AlignRight);
     for (int i = 0; i < count; ++i) {
         const TShownPlayer& opponent = league.Players[static_cast<std::size_t>(i)];
         const qreal x = l.CellsLeft() + i * l.GroupWidth();
-        WrappedText(painter, QRectF(x, l.Top, l.GroupWidth(), l.HeadHeight),
+        WrappedText(painter, cellSize, QRectF(x, l.Top, l.GroupWidth(), l.HeadHeight),
                     OpponentHeading(opponent));
         for (int g = 1; g <= qordeclar::GamesPerPair; ++g) {
-            Write(painter, glyphs,
+            Write(painter, cellSize, glyphs,
                   QRectF(x + (g - 1) * l.CellWidth, l.RowTop(1), l.CellWidth, l.RowHeight),
                   GameHeading(g), Qt::AlignHCenter);
         }
     }
-    painter.setFont(nameFont);
     for (int r = 0; r < count; ++r) {
         const TShownPlayer& player = league.Players[static_cast<std::size_t>(r)];
         const qreal y = l.RowTop(r + 2);
-        Write(painter, glyphs, QRectF(l.Left, y, l.NrWidth, l.RowHeight),
+        Write(painter, nameSize, glyphs, QRectF(l.Left, y, l.NrWidth, l.RowHeight),
               QString::number(player.Number), Qt::AlignRight);
-        NameText(painter, QRectF(l.Left + l.NrWidth, y, l.NameWidth, l.RowHeight),
+        NameText(painter, nameSize, QRectF(l.Left + l.NrWidth, y, l.NameWidth, l.RowHeight),
                  Text(player.Name));
         for (int i = 0; i < count; ++i) {
             for (int g = 1; g <= qordeclar::GamesPerPair; ++g) {
                 const QRectF box(l.CellsLeft() + i * l.GroupWidth() + (g - 1) * l.CellWidth, y,
                                  l.CellWidth, l.RowHeight);
-                CellText(painter, glyphs, box, Text(MatrixCell(league, r, i, g)));
+                CellText(painter, cellSize, glyphs, box, Text(MatrixCell(league, r, i, g)));
             }
         }
-        Write(painter, glyphs, QRectF(l.PointsLeft(), y, l.PointsWidth, l.RowHeight),
+        Write(painter, nameSize, glyphs, QRectF(l.PointsLeft(), y, l.PointsWidth, l.RowHeight),
               Text(player.Points), Qt::AlignRight);
     }
     painter.setPen(Qt::black);
@@ -353,6 +377,7 @@ bool WritePdf(const TShownLeague& league, TPaper paper, QByteArray& bytes, std::
         error = "de PDF-schrijver startte niet";
         return false;
     }
+    painter.setFont(Font());
     RankingPage(painter, ContentArea(writer), league);
     writer.setPageLayout(QPageLayout(size, QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
                                      QPageLayout::Millimeter));

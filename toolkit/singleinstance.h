@@ -13,7 +13,9 @@
 
 #include <functional>
 
-class QLocalServer;
+#include <vector>
+
+class QSocketNotifier;
 
 class TSingleInstance : public QObject {
 public:
@@ -27,6 +29,8 @@ public:
     static bool Ask(const QString& path, const QByteArray& request);
 
     explicit TSingleInstance(QObject* parent = nullptr);
+    // Stops listening and removes the channel.
+    ~TSingleInstance() override;
 
     // Listens at `path`. A channel where another copy listens is left to it; one left
     // behind by a copy that has ended is replaced with `replaceStale` only (the caller
@@ -38,7 +42,10 @@ public:
     std::function<void(const QByteArray& request)> OnRequest;
 
 private:
-    void TakeConnection();
+    void TakeConnections();
+    void ReadRequest(int socket, QSocketNotifier& notifier, QByteArray& received);
 
-    QLocalServer* Server_;
+    int Server_ = -1;
+    QString Path_;
+    std::vector<int> Connections_; // accepted, their request not read yet
 };

@@ -273,12 +273,12 @@ void DesktopPackageTest::namesThePackage() {
 void DesktopPackageTest::dependsOn_data() {
     QTest::addColumn<QString>("name");
     // The page is drawn as a PDF document by Qt GUI and handed to CUPS by libcups, which
-    // is opened when it is first needed: Qt's print support is not needed. Qt Network
-    // carries a second start's request; ICU turns letters a name cannot hold into the
-    // closest it can.
+    // is opened when it is first needed: Qt's print support is not needed, nor Qt Network:
+    // a second start's request goes over a Unix socket of the C library's. ICU turns
+    // letters a name cannot hold into the closest it can.
     for (const char* name :
-         {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6network6", "libicu72", "libstdc++6",
-          "libc6", "fonts-liberation", "libcups2", "qt6-translations-l10n"})
+         {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libicu72", "libstdc++6", "libc6",
+          "fonts-liberation", "libcups2", "qt6-translations-l10n"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

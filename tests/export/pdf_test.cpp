@@ -5,6 +5,8 @@
 #include "readback.h"
 #include "testleague.h"
 
+#include <algorithm>
+#include <regex>
 #include <sstream>
 
 namespace exporttest {
@@ -141,6 +143,39 @@ TEST_F(ExportFolder, PdfShowsOddCodesAndWholeHeadings) {
     for (const char* part : {"1 Anna de", "kkerman"}) {
         EXPECT_NE(words.find(part), std::string::npos) << part << " in " << words;
     }
+}
+
+// With fifteen players the cells' size is smaller than the names'; a code set smaller to
+// fit its cell is scaled from the size its width was measured at, so that it fits.
+TEST_F(ExportFolder, PdfSetsALongCodeWithinItsCellAtAnyTableSize) {
+    TLeagueRecord record = FullLeague();
+    record.SetResult(1, 2, 1, 12345);
+    WriteLeague(record);
+    ASSERT_EQ(RunExport({"--pdf", "a.pdf"}, Folder).Status, 0);
+    TCommand command;
+    command.Arguments = {"pdftotext", "-bbox", "-f", "2", "-l", "2", Path("a.pdf"), "-"};
+    const TRun run = RunCommand(command);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::regex word(
+        R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)"[^>]*>([^<]*)</word>)re");
+    std::vector<double> headings; // the left ends of the games' headings, "w" and "z"
+    double codeWidth = -1;
+    for (auto it = std::sregex_iterator(run.Out.begin(), run.Out.end(), word);
+         it != std::sregex_iterator(); ++it) {
+        const double left = std::stod((*it)[1]);
+        const double right = std::stod((*it)[2]);
+        if ((*it)[3] == "w" || (*it)[3] == "z") {
+            headings.push_back(left);
+        } else if ((*it)[3] == "12345") {
+            codeWidth = right - left;
+        }
+    }
+    ASSERT_GT(headings.size(), 2u) << run.Out;
+    ASSERT_GT(codeWidth, 0) << run.Out;
+    // Within the cell's padding, as every text of the table.
+    const double cellWidth = headings[1] - headings[0];
+    const double room = cellWidth - 2 * std::min(3.0, cellWidth / 8);
+    EXPECT_LE(codeWidth, room + 0.01) << "cell " << cellWidth;
 }
 
 } // namespace

@@ -42,8 +42,8 @@ protected:
     }
 };
 
-QByteArray LeagueWithResults() {
-    return LeagueImage([](TLeagueRecord& record) {
+TLeagueRecord LeagueWithResults() {
+    return NothingPlayedThen([](TLeagueRecord& record) {
         record.SetName(1, "Anna");
         record.SetName(2, "Bram");
         record.SetResult(2, 1, 1, Won);
@@ -60,13 +60,11 @@ void TypeName(TProgram& program, const QString& name) {
 }
 
 std::string NameOnDisk(const TProgram& program, int player) {
-    TLeagueRecord record;
     const QByteArray file = program.FileBytes();
     if (file.size() != RecordSize) {
         return {};
     }
-    std::copy(file.begin(), file.end(), record.image().begin());
-    return record.Name(player);
+    return RecordOf(file).Name(player);
 }
 
 bool AllNotPlayed(const TLeagueRecord& record) {
@@ -254,10 +252,7 @@ void ClosingTest::clearAllAsksFirst() {
              cleared ? QString() : QStringLiteral("1"));
     if (cleared) {
         QCOMPARE(program.FileBytes().left(392), before.left(392));
-        TLeagueRecord onDisk;
-        const QByteArray file = program.FileBytes();
-        std::copy(file.begin(), file.end(), onDisk.image().begin());
-        QVERIFY(AllNotPlayed(onDisk));
+        QVERIFY(AllNotPlayed(RecordOf(program.FileBytes())));
     } else {
         QCOMPARE(program.FileBytes(), before);
     }

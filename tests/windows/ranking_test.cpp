@@ -240,7 +240,7 @@ void RankingTest::resultsAfterTheLastCalculationAreNotShown() {
 
 // 84 games won: 252 points, shown whole and within the points column.
 void RankingTest::hundredPointsAndMoreShowWhole() {
-    TProgram program(LeagueImage([](TLeagueRecord& record) {
+    TProgram program(NothingPlayedThen([](TLeagueRecord& record) {
         record.SetName(1, "Winnaar");
         for (int o = 2; o <= MaxPlayers; ++o) {
             for (int g = 1; g <= GamesPerPair; ++g) {
@@ -271,7 +271,7 @@ void RankingTest::pointsLineUpFromHundred_data() {
 void RankingTest::pointsLineUpFromHundred() {
     QFETCH(int, topWins);
     QFETCH(QStringList, points);
-    TProgram program(LeagueImage([topWins](TLeagueRecord& record) {
+    TProgram program(NothingPlayedThen([topWins](TLeagueRecord& record) {
         for (int o = 2; o <= MaxPlayers; ++o) {
             for (int g = 1; g <= topWins; ++g) {
                 record.SetResult(1, o, g, Won);

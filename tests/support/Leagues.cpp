@@ -128,6 +128,22 @@ TLeagueRecord FullLeagueOfNumberedPlayers() {
     return LeagueOf(names, games);
 }
 
+TLeagueRecord PatternedLeague(int seed) {
+    TLeagueRecord record;
+    auto& image = record.image();
+    for (std::size_t k = 0; k < image.size(); ++k) {
+        image[k] = static_cast<std::uint8_t>(k * 7 + seed * 31);
+    }
+    for (int p = 1; p <= MaxPlayers; ++p) {
+        image[(p - 1) * TLeagueRecord::NameSlotSize] = static_cast<std::uint8_t>((p + seed) % 26);
+    }
+    record.SetResult(1, 2, 1, Won);
+    record.SetResult(2, 1, 4, Lost);
+    record.SetResult(3, 4, 2, -1 - seed);
+    record.SetResult(15, 15, 6, 123456 + seed);
+    return record;
+}
+
 TBytes FirstStartImage() {
     TBytes image(15 * 26 + 2, 0);
     for (int code = 0; code < 15 * 15 * 6; ++code) {

@@ -73,6 +73,12 @@ qordeclar::TLeagueRecord FullLeagueOfNamedPlayers();
 // 7 p + 3 o + g is a multiple of 3, else a win where p + o + g is odd, else a loss.
 qordeclar::TLeagueRecord FullLeagueOfNumberedPlayers();
 
+// Every byte of the image from a pattern of `seed`: names of lengths 0 to 25 with tails
+// behind them, filler, codes of every sort. On top, one game of player 1 against player 2
+// from both sides, and codes the program never writes for player 3 against player 4
+// (-1 - seed) and player 15 against himself (123456 + seed). Two seeds, two leagues.
+qordeclar::TLeagueRecord PatternedLeague(int seed);
+
 // The file a first start writes, written out here byte by byte rather than by the
 // league code: 15 empty name slots, 2 filler bytes and 1,350 codes 9, little-endian.
 TBytes FirstStartImage();

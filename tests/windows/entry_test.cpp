@@ -91,8 +91,7 @@ void EntryTest::scan() {
     QFETCH(int, mirrorCode);
     for (int col = 1; col <= 6; ++col) {
         TProgram program(NothingPlayedThen([col](TLeagueRecord& record) {
-            record.SetResult(Row, Shown, col, Drawn);
-            record.SetResult(Shown, Row, MirrorGame(col), Drawn);
+            Store(record, {Row, Shown, col, Drawn});
         }));
         QVERIFY(program.Start());
         program.SpinTo(Shown);

@@ -244,8 +244,7 @@ void RankingTest::hundredPointsAndMoreShowWhole() {
         record.SetName(1, "Winnaar");
         for (int o = 2; o <= MaxPlayers; ++o) {
             for (int g = 1; g <= GamesPerPair; ++g) {
-                record.SetResult(1, o, g, Won);
-                record.SetResult(o, 1, MirrorGame(g), Lost);
+                Store(record, {1, o, g, Won});
             }
         }
     }));
@@ -274,14 +273,12 @@ void RankingTest::pointsLineUpFromHundred() {
     TProgram program(NothingPlayedThen([topWins](TLeagueRecord& record) {
         for (int o = 2; o <= MaxPlayers; ++o) {
             for (int g = 1; g <= topWins; ++g) {
-                record.SetResult(1, o, g, Won);
-                record.SetResult(o, 1, MirrorGame(g), Lost);
+                Store(record, {1, o, g, Won});
             }
         }
         // Player 2 also beats player 3 six times: 18 points.
         for (int g = 1; g <= GamesPerPair; ++g) {
-            record.SetResult(2, 3, g, Won);
-            record.SetResult(3, 2, MirrorGame(g), Lost);
+            Store(record, {2, 3, g, Won});
         }
     }));
     QVERIFY(program.Start());

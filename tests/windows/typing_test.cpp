@@ -388,8 +388,7 @@ void TypingTest::typingAfterSpinnerReplacesCell() {
     QFETCH(int, nextCode);
     constexpr int col = 2;
     TProgram program(NothingPlayedThen([nextCode](TLeagueRecord& record) {
-        record.SetResult(Row, Shown + 1, col, nextCode);
-        record.SetResult(Shown + 1, Row, MirrorGame(col), MirrorCode(nextCode));
+        Store(record, {Row, Shown + 1, col, nextCode});
     }));
     QVERIFY(program.Start());
     program.SpinTo(Shown);

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The leagues the tests, the benchmarks and the screenshots start from, and the file a
-// first start writes: every league a test builds comes from here. Unless a builder says
-// otherwise, every game is stored from both sides, as the program stores what the user
-// types. The bytes of a league: ImageBytes (LeagueFolder.h for the league tests,
-// programfixture.h for the Qt tests).
+// The leagues the tests, the benchmarks and the screenshots start from, as records, and
+// the file a first start writes. Unless a builder says otherwise, every game is stored
+// from both sides, as the program stores what the user types. The bytes of a league:
+// ImageBytes (LeagueFolder.h for the league tests, programfixture.h for the Qt tests).
 #pragma once
 
 #include "WholeFile.h"

@@ -8,29 +8,10 @@
 
 #include <benchmark/benchmark.h>
 #include <string>
-#include <vector>
 
 namespace {
 
 using namespace qordeclar;
-
-// Every game of every pair played, both sides matching.
-TLeagueRecord FullLeague() {
-    std::vector<std::string> names;
-    std::vector<TGame> games;
-    for (int p = 1; p <= MaxPlayers; ++p) {
-        names.push_back("Speler " + std::to_string(p));
-        for (int o = p + 1; o <= MaxPlayers; ++o) {
-            for (int g = 1; g <= GamesPerPair; ++g) {
-                games.push_back({p, o, g,
-                                 (p * 7 + o * 3 + g) % 3 == 0 ? Drawn
-                                 : (p + o + g) % 2            ? Won
-                                                              : Lost});
-            }
-        }
-    }
-    return LeagueOf(names, games);
-}
 
 void BM_TextToInt(benchmark::State& state) {
     const std::string texts[] = {"3", " 1", "-2147483648", "$FFFFFFFF", "0x1f", "12a", ""};
@@ -48,7 +29,7 @@ void BM_SaveRecord(benchmark::State& state) {
     const TTemporaryFolder folder("velkor-bench");
     TLeague league;
     OpenDataFile(league);
-    league.LeagueRecord = FullLeague();
+    league.LeagueRecord = FullLeagueOfNumberedPlayers();
     for (auto _ : state) {
         SaveRecord(league);
     }
@@ -61,7 +42,7 @@ void BM_LoadRecord(benchmark::State& state) {
     const TTemporaryFolder folder("velkor-bench");
     TLeague league;
     OpenDataFile(league);
-    league.LeagueRecord = FullLeague();
+    league.LeagueRecord = FullLeagueOfNumberedPlayers();
     SaveRecord(league);
     for (auto _ : state) {
         LoadRecord(league);
@@ -72,7 +53,7 @@ BENCHMARK(BM_LoadRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_CalculateAndSortStandings(benchmark::State& state) {
     TLeague league;
-    league.LeagueRecord = FullLeague();
+    league.LeagueRecord = FullLeagueOfNumberedPlayers();
     for (auto _ : state) {
         CalculateStandings(league);
         SortRanking(league);

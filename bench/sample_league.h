@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A full league for the GUI benchmarks: fifteen named players and every game played,
-// each stored from both sides, so that every fill writes every cell.
+// The league file of the GUI benchmarks: FullLeagueOfNamedPlayers (Leagues.h), fifteen
+// named players and every game played, so that every fill writes every cell.
 #pragma once
 
 #include <string>

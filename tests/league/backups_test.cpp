@@ -35,7 +35,6 @@ using leaguetest::BackupFolder;
 using leaguetest::Bytes;
 using leaguetest::ImageBytes;
 using leaguetest::ReadBytes;
-using leaguetest::SampleRecord;
 using leaguetest::WriteBytes;
 
 // ---------------------------------------------------------------------------
@@ -267,19 +266,19 @@ Bytes OnlyBackup() {
 }
 
 void LoadLeague(TLeague& league, int seed) {
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(seed)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(seed)));
     OpenDataFile(league);
     LoadRecord(league);
 }
 
 TEST_F(BackupTest, SaveKeepsTheOldImageWithTheLeaguesOwnerGroupAndMode) {
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     ASSERT_EQ(::chmod(DataFileName, 0640), 0);
     leaguetest::HandToUnprivileged(DataFileName);
     TLeague league;
     OpenDataFile(league);
     LoadRecord(league);
-    league.LeagueRecord = SampleRecord(2);
+    league.LeagueRecord = PatternedLeague(2);
     SaveRecord(league);
 
     const std::vector<std::string> names = BackupNames();
@@ -287,7 +286,7 @@ TEST_F(BackupTest, SaveKeepsTheOldImageWithTheLeaguesOwnerGroupAndMode) {
     EXPECT_TRUE(std::regex_match(names.front(), std::regex(R"(qordata-00000001-\d{8}-\d{6}\.dat)")))
         << names.front();
     const std::string path = std::string(BackupFolder) + "/" + names.front();
-    EXPECT_EQ(ReadBytes(path), ImageBytes(SampleRecord(1)));
+    EXPECT_EQ(ReadBytes(path), ImageBytes(PatternedLeague(1)));
     struct stat backup {
     }, saved{};
     ASSERT_EQ(::stat(path.c_str(), &backup), 0);
@@ -296,17 +295,17 @@ TEST_F(BackupTest, SaveKeepsTheOldImageWithTheLeaguesOwnerGroupAndMode) {
     EXPECT_EQ(backup.st_uid, saved.st_uid);
     EXPECT_EQ(backup.st_gid, saved.st_gid);
     EXPECT_EQ(backup.st_nlink, 1u) << "a copy, never a hard link";
-    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(2)));
 }
 
 TEST_F(BackupTest, AnotherProgramsVersionIsTheOneKept) {
     TLeague league;
     LoadLeague(league, 1);
-    WriteBytes("other.dat", ImageBytes(SampleRecord(7)));
+    WriteBytes("other.dat", ImageBytes(PatternedLeague(7)));
     fs::rename("other.dat", DataFileName);
-    league.LeagueRecord = SampleRecord(2);
+    league.LeagueRecord = PatternedLeague(2);
     SaveRecord(league);
-    EXPECT_EQ(OnlyBackup(), ImageBytes(SampleRecord(7)));
+    EXPECT_EQ(OnlyBackup(), ImageBytes(PatternedLeague(7)));
 }
 
 TEST_F(BackupTest, ASaveThatChangesNothingAndAFirstSaveKeepNone) {
@@ -323,7 +322,7 @@ TEST_F(BackupTest, EverySaveThatChangesTheFileKeepsOneMore) {
     TLeague league;
     LoadLeague(league, 1);
     for (int seed = 2; seed <= 4; ++seed) {
-        league.LeagueRecord = SampleRecord(seed);
+        league.LeagueRecord = PatternedLeague(seed);
         SaveRecord(league);
     }
     const std::vector<std::string> names = BackupNames();
@@ -332,8 +331,8 @@ TEST_F(BackupTest, EverySaveThatChangesTheFileKeepsOneMore) {
     for (const std::string& name : names) {
         kept.insert(ReadBytes(std::string(BackupFolder) + "/" + name));
     }
-    EXPECT_EQ(kept, (std::set<Bytes>{ImageBytes(SampleRecord(1)), ImageBytes(SampleRecord(2)),
-                                     ImageBytes(SampleRecord(3))}));
+    EXPECT_EQ(kept, (std::set<Bytes>{ImageBytes(PatternedLeague(1)), ImageBytes(PatternedLeague(2)),
+                                     ImageBytes(PatternedLeague(3))}));
 }
 
 TEST_F(BackupTest, TheNextSavePrunesWhatTheRuleDoesNotKeep) {
@@ -346,7 +345,7 @@ TEST_F(BackupTest, TheNextSavePrunesWhatTheRuleDoesNotKeep) {
     }
     TLeague league;
     LoadLeague(league, 1);
-    league.LeagueRecord = SampleRecord(2);
+    league.LeagueRecord = PatternedLeague(2);
     SaveRecord(league);
     EXPECT_EQ(BackupNames().size(), backups::KeptNewest);
 }
@@ -366,11 +365,12 @@ TEST_F(BackupTest, ABackupInASecondFullOfOthersIsTheNewestAndStays) {
     }
     TLeague league;
     LoadLeague(league, 1);
-    league.LeagueRecord = SampleRecord(2);
+    league.LeagueRecord = PatternedLeague(2);
     SaveRecord(league);
     int holding = 0;
     for (const std::string& name : BackupNames()) {
-        holding += ReadBytes(std::string(BackupFolder) + "/" + name) == ImageBytes(SampleRecord(1));
+        holding +=
+            ReadBytes(std::string(BackupFolder) + "/" + name) == ImageBytes(PatternedLeague(1));
     }
     EXPECT_EQ(holding, 1);
     EXPECT_EQ(BackupNames().size(), backups::KeptNewest);
@@ -397,12 +397,12 @@ TEST_P(BadBackupFolderTest, SaveGoesOnAndSaysOnceThatNoBackupWasKept) {
     std::vector<std::string> told;
     league.BackupFailed = [&](const std::string& message) { told.push_back(message); };
     LoadLeague(league, 1);
-    league.LeagueRecord = SampleRecord(2);
+    league.LeagueRecord = PatternedLeague(2);
     EXPECT_NO_THROW(SaveRecord(league));
-    league.LeagueRecord = SampleRecord(3);
+    league.LeagueRecord = PatternedLeague(3);
     EXPECT_NO_THROW(SaveRecord(league));
 
-    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(3)));
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(3)));
     ASSERT_EQ(told.size(), 1u) << "once per run";
     EXPECT_EQ(told.front(),
               "Er kon geen reservekopie van de competitie bewaard worden: File access denied");
@@ -451,10 +451,10 @@ TEST_F(BackupTest, TheStateFolderKeepsEachLeaguesBackupsApart) {
     fs::create_directory(club);
     fs::create_directory(home);
     ::setenv("XDG_STATE_HOME", state.c_str(), 1);
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     const int league = ::open(DataFileName, O_RDONLY | O_CLOEXEC);
     ASSERT_GE(league, 0);
-    const Bytes clubs = ImageBytes(SampleRecord(2)), own = ImageBytes(SampleRecord(3));
+    const Bytes clubs = ImageBytes(PatternedLeague(2)), own = ImageBytes(PatternedLeague(3));
     const auto keep = [&](const std::string& folder, const Bytes& bytes, int times) {
         fs::current_path(folder);
         for (int i = 0; i < times; ++i) {
@@ -491,7 +491,7 @@ TEST_F(BackupTest, ASeasonGoesToTheStateFolderWhereTheBackupFolderTakesNone) {
         const std::string name = entry.path().filename().string();
         if (backups::ParseSeasonName(name)) {
             seasons.push_back(name);
-            EXPECT_EQ(ReadBytes(entry.path().string()), ImageBytes(SampleRecord(1)));
+            EXPECT_EQ(ReadBytes(entry.path().string()), ImageBytes(PatternedLeague(1)));
         }
     }
     EXPECT_EQ(seasons.size(), 1u);
@@ -546,7 +546,7 @@ TEST_P(BackupReaderTest, NobodyReadsABackupOrListsItsFolderWhoMayNotReadTheLeagu
         GTEST_SKIP() << "needs root, setfacl and setpriv: other users read";
     }
     ASSERT_EQ(::chmod(".", 0755), 0);
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     ASSERT_EQ(::chown(DataFileName, 0, Member), 0);
     ASSERT_EQ(::chmod(DataFileName, c.Mode), 0);
     if (c.Acl != nullptr) {
@@ -554,14 +554,14 @@ TEST_P(BackupReaderTest, NobodyReadsABackupOrListsItsFolderWhoMayNotReadTheLeagu
     }
     TLeague league;
     LoadLeague(league, 1);
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
-    league.LeagueRecord = SampleRecord(2);
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
+    league.LeagueRecord = PatternedLeague(2);
     SaveRecord(league);
 
     const std::vector<std::string> names = BackupNames();
     ASSERT_EQ(names.size(), 1u);
     const std::string backup = std::string(BackupFolder) + "/" + names.front();
-    EXPECT_EQ(ReadBytes(backup), ImageBytes(SampleRecord(1)));
+    EXPECT_EQ(ReadBytes(backup), ImageBytes(PatternedLeague(1)));
     for (const auto& [reader, reads] :
          {std::pair{Member, c.MemberReads}, {Friend, c.FriendReads}}) {
         ASSERT_EQ(Succeeds(reader, "cat qordata.dat"), reads) << "the case itself, user " << reader;
@@ -588,7 +588,7 @@ TEST_F(BackupTest, ABackupHasTheModificationTimeOfTheSaveThatWroteItsLeague) {
     LoadLeague(league, 1);
     const struct timespec written[2] = {{1767000000, 0}, {1767225600, 123456789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, DataFileName, written, 0), 0);
-    league.LeagueRecord = SampleRecord(2);
+    league.LeagueRecord = PatternedLeague(2);
     SaveRecord(league);
     const std::vector<std::string> names = BackupNames();
     ASSERT_EQ(names.size(), 1u);
@@ -638,7 +638,7 @@ TEST_P(BackupKillTest, ABackupAppearsWholeOrNotAtAll) {
         GTEST_SKIP() << "needs strace, which does not mix with the sanitizers' own tracing";
     }
     const KillCase& c = GetParam();
-    const Bytes old = ImageBytes(SampleRecord(1));
+    const Bytes old = ImageBytes(PatternedLeague(1));
     WriteBytes(DataFileName, old);
     // A second link sends the save down the in-place path, which relies on its backup.
     fs::create_hard_link(DataFileName, "second");
@@ -661,7 +661,7 @@ TEST_P(BackupKillTest, ABackupAppearsWholeOrNotAtAll) {
         holdingOld += ReadBytes(std::string(BackupFolder) + "/" + name) == old;
     }
     EXPECT_GE(holdingOld, 1u);
-    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(3)));
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(3)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backups, BackupKillTest,
@@ -690,7 +690,7 @@ TEST_P(UnflushedSaveTest, TheErrorSaysTheFileHoldsTheNewLeagueAndNamesTheBackup)
         GTEST_SKIP() << "needs strace, which does not mix with the sanitizers' own tracing";
     }
     const FlushCase& c = GetParam();
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     if (c.InPlace) {
         fs::create_hard_link(DataFileName, "second");
     }
@@ -699,7 +699,7 @@ TEST_P(UnflushedSaveTest, TheErrorSaysTheFileHoldsTheNewLeagueAndNamesTheBackup)
                                " -e inject=" + c.Call + ":error=EIO:when=" + std::to_string(c.When);
     const std::string said = Output(inject + " " + LEAGUE_SAVER + " once 2 2>message; echo $?");
     EXPECT_EQ(said, "1117\n1\n");
-    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(2)));
     const Bytes message = ReadBytes("message");
     const std::string text(message.begin(), message.end());
     std::smatch named;
@@ -710,7 +710,7 @@ TEST_P(UnflushedSaveTest, TheErrorSaysTheFileHoldsTheNewLeagueAndNamesTheBackup)
                    "zijn\\. De vorige competitie staat in (qordata-backups/qordata-00000001-"
                    "\\d{8}-\\d{6}\\.dat)\n")))
         << text;
-    EXPECT_EQ(ReadBytes(named[1].str()), ImageBytes(SampleRecord(1)));
+    EXPECT_EQ(ReadBytes(named[1].str()), ImageBytes(PatternedLeague(1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -750,7 +750,7 @@ TEST_P(BackupClockTest, TheLastThirtySavesAreKeptWhateverTheClockSaid) {
         GTEST_SKIP() << "needs libfaketime (package faketime)";
     }
     const ClockCase& c = GetParam();
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     // 31 saves alternating leagues 2 and 3, then 3 saves of leagues 4, 5 and 4.
     ASSERT_EQ(RunSaver("loop 2 31", ClockAt(c.First)), 0);
     ASSERT_EQ(RunSaver("loop 4 3", ClockAt(c.Second)), 0);
@@ -768,8 +768,8 @@ TEST_P(BackupClockTest, TheLastThirtySavesAreKeptWhateverTheClockSaid) {
         newest.insert(k);
     }
     EXPECT_EQ(sequences, newest);
-    EXPECT_EQ(holding[ImageBytes(SampleRecord(5))], 1) << "the league of the save before last";
-    EXPECT_EQ(holding[ImageBytes(SampleRecord(4))], 1);
+    EXPECT_EQ(holding[ImageBytes(PatternedLeague(5))], 1) << "the league of the save before last";
+    EXPECT_EQ(holding[ImageBytes(PatternedLeague(4))], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -792,7 +792,7 @@ TEST_F(BackupTest, ASeasonStaysThroughFortySavesOverOneHundredAndTwentyDays) {
     }
     const long first = backups::DaysFromCivil(2027, 6, 15);
     const std::string ended = ClockAt(EveningOf(first).c_str());
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     ASSERT_EQ(::chmod(DataFileName, 0640), 0);
     ASSERT_EQ(RunSaver("clear", ended), 0);
     // A second season ended the same evening.
@@ -808,8 +808,8 @@ TEST_F(BackupTest, ASeasonStaysThroughFortySavesOverOneHundredAndTwentyDays) {
 
     const std::string season = std::string(BackupFolder) + "/seizoen-tot-20270615.dat";
     const std::string second = std::string(BackupFolder) + "/seizoen-tot-20270615-2.dat";
-    EXPECT_EQ(ReadBytes(season), ImageBytes(SampleRecord(1)));
-    EXPECT_EQ(ReadBytes(second), ImageBytes(SampleRecord(5)));
+    EXPECT_EQ(ReadBytes(season), ImageBytes(PatternedLeague(1)));
+    EXPECT_EQ(ReadBytes(second), ImageBytes(PatternedLeague(5)));
     struct stat kept {};
     ASSERT_EQ(::stat(season.c_str(), &kept), 0);
     EXPECT_EQ(kept.st_mode & 07777, 0640u);

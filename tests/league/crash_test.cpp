@@ -23,7 +23,6 @@ using namespace qordeclar;
 using leaguetest::Bytes;
 using leaguetest::ImageBytes;
 using leaguetest::ReadBytes;
-using leaguetest::SampleRecord;
 using leaguetest::TempFiles;
 
 constexpr int Kills = 300;
@@ -34,7 +33,7 @@ constexpr int Kills = 300;
     TLeague league;
     OpenDataFile(league);
     LoadRecord(league);
-    const TLeagueRecord records[] = {SampleRecord(1), SampleRecord(2)};
+    const TLeagueRecord records[] = {PatternedLeague(1), PatternedLeague(2)};
     for (unsigned n = 0;; ++n) {
         league.LeagueRecord = records[n % 2];
         SaveRecord(league);
@@ -78,8 +77,8 @@ class CrashTest : public leaguetest::LeagueFolder,
 
 TEST_P(CrashTest, KilledSavesLeaveOneOfTheTwoImagesOrItsBackup) {
     const CrashCase& c = GetParam();
-    const Bytes first = ImageBytes(SampleRecord(1));
-    const Bytes second = ImageBytes(SampleRecord(2));
+    const Bytes first = ImageBytes(PatternedLeague(1));
+    const Bytes second = ImageBytes(PatternedLeague(2));
     if (c.SecondLink) {
         leaguetest::WriteBytes(DataFileName, first);
         std::filesystem::create_hard_link(DataFileName, "second");

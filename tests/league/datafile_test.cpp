@@ -19,7 +19,6 @@ using leaguetest::Bytes;
 using leaguetest::Exists;
 using leaguetest::ImageBytes;
 using leaguetest::ReadBytes;
-using leaguetest::SampleRecord;
 using leaguetest::TempFiles;
 using leaguetest::WriteBytes;
 
@@ -46,7 +45,7 @@ TEST_F(DataFileTest, FirstStartCreatesTheInitialisedFile) {
 }
 
 TEST_F(DataFileTest, SaveWritesBackWhatLoadReadByteForByte) {
-    const Bytes stored = ImageBytes(SampleRecord(3));
+    const Bytes stored = ImageBytes(PatternedLeague(3));
     WriteBytes(DataFileName, stored);
     TLeague league;
     OpenDataFile(league);
@@ -82,7 +81,7 @@ TEST_F(DataFileTest, SaveAfterEditingStoresTheEditAndClearsUnsavedChanges) {
 }
 
 TEST_F(DataFileTest, LongerFileLoadsItsFirstImageAndTheNextSaveCutsIt) {
-    Bytes stored = ImageBytes(SampleRecord(5));
+    Bytes stored = ImageBytes(PatternedLeague(5));
     Bytes longer = stored;
     longer.insert(longer.end(), 1000, 0xEE);
     WriteBytes(DataFileName, longer);
@@ -129,7 +128,7 @@ TEST_P(ShortFileTest, OpensButReadsBeyondEndAndIsNeverOverwritten) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ShortFileTest, ::testing::Values(0u, 1u, 5791u));
 
 TEST_F(DataFileTest, ClearResultsKeepsEveryNameByteAndWritesNotPlayed) {
-    TLeagueRecord record = SampleRecord(7);
+    TLeagueRecord record = PatternedLeague(7);
     WriteBytes(DataFileName, ImageBytes(record));
     TLeague league;
     OpenDataFile(league);
@@ -143,7 +142,7 @@ TEST_F(DataFileTest, ClearResultsKeepsEveryNameByteAndWritesNotPlayed) {
 }
 
 TEST_F(DataFileTest, InitialiseRecordZeroesOnlyTheLengthBytes) {
-    TLeagueRecord record = SampleRecord(2);
+    TLeagueRecord record = PatternedLeague(2);
     FillNameBytes(record, 'n');
     WriteBytes(DataFileName, ImageBytes(record));
     TLeague league;
@@ -174,7 +173,7 @@ TEST_F(DataFileTest, OpenWhileOpenSucceedsAndLeavesItOpen) {
 }
 
 TEST_F(DataFileTest, OpenOfAnExistingFileLeavesRecordAndFileAlone) {
-    const Bytes stored = ImageBytes(SampleRecord(4));
+    const Bytes stored = ImageBytes(PatternedLeague(4));
     WriteBytes(DataFileName, stored);
     TLeague league;
     league.LeagueRecord.SetName(3, "typed");
@@ -219,7 +218,7 @@ TEST_F(DataFileTest, LoadOfAVanishedFileIsFileNotFound) {
 }
 
 TEST_F(DataFileTest, SaveKeepsThePermissionBits) {
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     ASSERT_EQ(::chmod(DataFileName, 0604), 0);
     TLeague league;
     OpenDataFile(league);
@@ -233,7 +232,7 @@ TEST_F(DataFileTest, SaveKeepsThePermissionBits) {
 
 TEST_F(DataFileTest, SaveThroughALinkReplacesTheFileItPointsTo) {
     std::filesystem::create_directory("store");
-    WriteBytes("store/league.bin", ImageBytes(SampleRecord(1)));
+    WriteBytes("store/league.bin", ImageBytes(PatternedLeague(1)));
     std::filesystem::create_symlink("store/league.bin", "hop");
     std::filesystem::create_symlink("hop", DataFileName);
     TLeague league;

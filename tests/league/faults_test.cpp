@@ -24,7 +24,6 @@ using leaguetest::Exists;
 using leaguetest::HandToUnprivileged;
 using leaguetest::ImageBytes;
 using leaguetest::ReadBytes;
-using leaguetest::SampleRecord;
 using leaguetest::TempFiles;
 using leaguetest::WriteBytes;
 
@@ -47,7 +46,7 @@ struct FaultCase {
 pid_t HoldingProgram = -1;
 
 void OldFile(mode_t mode) {
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     ASSERT_EQ(::chmod(DataFileName, mode), 0);
     HandToUnprivileged(DataFileName);
 }
@@ -131,7 +130,7 @@ void Save(TLeague& league) {
 }
 
 TLeagueRecord TypedRecord() {
-    return SampleRecord(9);
+    return PatternedLeague(9);
 }
 
 TLeagueRecord InitialisedFrom(TLeagueRecord record) {

@@ -3,7 +3,7 @@
 // a process of its own: one traced and killed at a chosen system call, one in a PID
 // namespace of its own, one run as another user.
 //
-//   league_saver once SEED     open, load, store SampleRecord(SEED), save, close
+//   league_saver once SEED     open, load, store PatternedLeague(SEED), save, close
 //   league_saver loop SEED N   the same N times over
 //   league_saver hold SEED     lock the league, save once, then wait for stdin to close
 //   league_saver clear         open, load, clear all results ("Wis alle uitslagen"), close
@@ -25,7 +25,7 @@ namespace {
 void SaveOnce(TLeague& league, int seed) {
     OpenDataFile(league);
     LoadRecord(league);
-    league.LeagueRecord = leaguetest::SampleRecord(seed);
+    league.LeagueRecord = PatternedLeague(seed);
     SaveRecord(league);
 }
 

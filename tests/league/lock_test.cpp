@@ -20,7 +20,6 @@ namespace {
 using namespace qordeclar;
 using leaguetest::ImageBytes;
 using leaguetest::ReadBytes;
-using leaguetest::SampleRecord;
 using leaguetest::WriteBytes;
 
 using LockTest = leaguetest::LeagueFolder;
@@ -88,20 +87,20 @@ bool FolderIsLocked() {
 }
 
 TEST_F(LockTest, HeldWhateverReplacesTheFileAndFreeWhenItsHolderEnds) {
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     THolder holder;
     ASSERT_EQ(holder.Line(), "holding\n");
     // The holder's save replaced the file by rename.
-    ASSERT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    ASSERT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(2)));
     EXPECT_TRUE(FolderIsLocked());
 
     TLeague second;
-    second.LeagueRecord = SampleRecord(5);
+    second.LeagueRecord = PatternedLeague(5);
     EXPECT_EQ(LockLeague(second), ELeagueLock::HeldElsewhere);
     EXPECT_EQ(second.DataFile.LockFd, -1);
-    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(2)));
     // Another program puts a new file in the league's place, or takes it away.
-    WriteBytes("copy.dat", ImageBytes(SampleRecord(6)));
+    WriteBytes("copy.dat", ImageBytes(PatternedLeague(6)));
     ASSERT_EQ(::rename("copy.dat", DataFileName), 0);
     EXPECT_EQ(LockLeague(second), ELeagueLock::HeldElsewhere);
     ASSERT_EQ(::unlink(DataFileName), 0);
@@ -122,7 +121,7 @@ TEST_F(LockTest, ANewLeagueIsLockedBeforeItsFileExists) {
     EXPECT_FALSE(leaguetest::Exists(DataFileName));
     EXPECT_TRUE(FolderIsLocked());
     OpenDataFile(league); // the first start's save
-    league.LeagueRecord = SampleRecord(3);
+    league.LeagueRecord = PatternedLeague(3);
     SaveRecord(league);
     EXPECT_TRUE(FolderIsLocked());
 }
@@ -131,7 +130,7 @@ TEST_F(LockTest, ASaveWithoutTheLockLocksNothing) {
     // Programs that never took the lock (the export, the tests) lock nothing for good.
     TLeague league;
     OpenDataFile(league);
-    league.LeagueRecord = SampleRecord(3);
+    league.LeagueRecord = PatternedLeague(3);
     SaveRecord(league);
     EXPECT_FALSE(FolderIsLocked());
     const int fd = ::open(DataFileName, O_RDONLY | O_CLOEXEC);

@@ -62,7 +62,7 @@ TEST(RecordTest, LongNameIsCutToTwentyFiveCharacters) {
 }
 
 TEST(RecordTest, LengthAboveTwentyFiveReadsAsTwentyFiveAndStoringItWritesNothing) {
-    TLeagueRecord record = leaguetest::SampleRecord(1);
+    TLeagueRecord record = PatternedLeague(1);
     record.image()[0] = 200;
     const std::string name = record.Name(1);
     ASSERT_EQ(name.size(), 25u);

@@ -39,7 +39,6 @@ using leaguetest::Have;
 using leaguetest::ImageBytes;
 using leaguetest::ReadBytes;
 using leaguetest::RunningAsRoot;
-using leaguetest::SampleRecord;
 using leaguetest::TempFiles;
 using leaguetest::Unprivileged;
 using leaguetest::WriteBytes;
@@ -102,7 +101,7 @@ TEST_P(PlantedLinkTest, SaveWritesNothingAndReportsAccessDenied) {
     ASSERT_EQ(::mkdir("secret", 0700), 0);
     const Bytes victim = {'s', 's', 'h', '-', 'e', 'd', '2', '5', '5', '1', '9', ' ', 'A', '\n'};
     WriteBytes("secret/authorized_keys", victim);
-    const Bytes old = ImageBytes(SampleRecord(1));
+    const Bytes old = ImageBytes(PatternedLeague(1));
     if (c.LoadedThroughLink) {
         ASSERT_EQ(::mkdir("store", 0777), 0);
         WriteBytes("store/league.dat", old);
@@ -114,7 +113,7 @@ TEST_P(PlantedLinkTest, SaveWritesNothingAndReportsAccessDenied) {
     OpenDataFile(league);
     LoadRecord(league);
     // What the attacker typed: the result area holds the key line of his choosing.
-    league.LeagueRecord = SampleRecord(2);
+    league.LeagueRecord = PatternedLeague(2);
 
     ASSERT_EQ(AsOtherUser(c.Plant), 0);
     ASSERT_TRUE(fs::is_symlink(DataFileName));
@@ -140,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SavePathTest, LinkKeptSinceTheLoadSavesIntoItsFolderByRename) {
     fs::create_directory("store");
-    WriteBytes("store/league.dat", ImageBytes(SampleRecord(1)));
+    WriteBytes("store/league.dat", ImageBytes(PatternedLeague(1)));
     fs::create_symlink(fs::absolute("store/league.dat"), DataFileName);
     TLeague league;
     OpenDataFile(league);
@@ -149,36 +148,36 @@ TEST_F(SavePathTest, LinkKeptSinceTheLoadSavesIntoItsFolderByRename) {
     const int oldFile = ::open("store/league.dat", O_RDONLY | O_CLOEXEC);
     struct stat before {};
     ASSERT_EQ(::fstat(oldFile, &before), 0);
-    league.LeagueRecord = SampleRecord(2);
+    league.LeagueRecord = PatternedLeague(2);
     SaveRecord(league);
-    league.LeagueRecord = SampleRecord(3);
+    league.LeagueRecord = PatternedLeague(3);
     SaveRecord(league);
     ::close(oldFile);
 
     struct stat after {};
     ASSERT_EQ(::stat("store/league.dat", &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino) << "a rename brings a new file";
-    EXPECT_EQ(ReadBytes("store/league.dat"), ImageBytes(SampleRecord(3)));
+    EXPECT_EQ(ReadBytes("store/league.dat"), ImageBytes(PatternedLeague(3)));
     EXPECT_EQ(LinkText(DataFileName), fs::absolute("store/league.dat").string());
 }
 
 TEST_F(SavePathTest, PlainFileReplacedByAnotherProgramIsReplacedAfterItsBackup) {
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     TLeague league;
     OpenDataFile(league);
     LoadRecord(league);
     // Another program writes a new file and renames it into place.
-    WriteBytes("other.dat", ImageBytes(SampleRecord(4)));
+    WriteBytes("other.dat", ImageBytes(PatternedLeague(4)));
     fs::rename("other.dat", DataFileName);
-    league.LeagueRecord = SampleRecord(2);
+    league.LeagueRecord = PatternedLeague(2);
     SaveRecord(league);
-    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(2)));
     // What the other program wrote is kept.
     std::vector<Bytes> kept;
     for (const auto& entry : fs::directory_iterator(leaguetest::BackupFolder)) {
         kept.push_back(ReadBytes(entry.path().string()));
     }
-    EXPECT_EQ(kept, std::vector<Bytes>{ImageBytes(SampleRecord(4))});
+    EXPECT_EQ(kept, std::vector<Bytes>{ImageBytes(PatternedLeague(4))});
 }
 
 struct DanglingLink {
@@ -239,7 +238,7 @@ TEST_P(SecondNameTest, IsWrittenOnlyInAFolderNobodyElseMayWrite) {
     const SecondName& c = GetParam();
     // The league's other name: any file of this user's that another user could name.
     ASSERT_EQ(::mkdir("private", 0700), 0);
-    const Bytes old = ImageBytes(SampleRecord(1));
+    const Bytes old = ImageBytes(PatternedLeague(1));
     WriteBytes("private/keys", old);
     if (c.BeforeTheLoad) {
         ASSERT_EQ(::link("private/keys", DataFileName), 0);
@@ -252,7 +251,7 @@ TEST_P(SecondNameTest, IsWrittenOnlyInAFolderNobodyElseMayWrite) {
     try {
         OpenDataFile(league);
         LoadRecord(league);
-        league.LeagueRecord = SampleRecord(2);
+        league.LeagueRecord = PatternedLeague(2);
         if (!c.BeforeTheLoad) {
             ASSERT_EQ(::link(DataFileName, "private/keys2"), 0);
         }
@@ -264,13 +263,13 @@ TEST_P(SecondNameTest, IsWrittenOnlyInAFolderNobodyElseMayWrite) {
     const std::string keys = c.BeforeTheLoad ? "private/keys" : "private/keys2";
     if (c.Saves) {
         EXPECT_EQ(message, "");
-        EXPECT_EQ(ReadBytes(keys), ImageBytes(SampleRecord(2))) << "written in place";
+        EXPECT_EQ(ReadBytes(keys), ImageBytes(PatternedLeague(2))) << "written in place";
     } else {
         EXPECT_EQ(message, "File access denied. qordata.dat heeft nog een tweede naam, en in "
                            "deze map mogen ook anderen schrijven. Verwijder die tweede naam, of "
                            "bewaar de competitie in een map waarin alleen u mag schrijven");
         EXPECT_EQ(ReadBytes(keys), old);
-        EXPECT_EQ(c.BeforeTheLoad, league.LeagueRecord != SampleRecord(2)) << "never loaded";
+        EXPECT_EQ(c.BeforeTheLoad, league.LeagueRecord != PatternedLeague(2)) << "never loaded";
         EXPECT_FALSE(Exists(leaguetest::BackupFolder));
     }
     EXPECT_TRUE(TempFiles().empty());
@@ -347,10 +346,10 @@ TEST_P(OddNodeTest, IsNeitherLoadedNorReplacedNorWritten) {
     ASSERT_EQ(::lstat(node.c_str(), &before), 0);
 
     TLeague league;
-    league.LeagueRecord = SampleRecord(2);
+    league.LeagueRecord = PatternedLeague(2);
     EXPECT_EQ(CodeOf([&] { OpenDataFile(league); }), 5);
     EXPECT_EQ(CodeOf([&] { LoadRecord(league); }), 5);
-    EXPECT_EQ(league.LeagueRecord, SampleRecord(2)) << "the node was read";
+    EXPECT_EQ(league.LeagueRecord, PatternedLeague(2)) << "the node was read";
     EXPECT_FALSE(league.HoldsLeague);
     // Even a program that believes it holds a league writes nothing there.
     league.HoldsLeague = true;
@@ -441,7 +440,7 @@ TEST_P(LeftOverTest, SaveRemovesOnlyUnlockedTemporaryFilesOfItsUser) {
     if (c.What == LeftOver::LockedInPidNamespace && !HavePidNamespaces()) {
         GTEST_SKIP() << "this machine gives no PID namespace";
     }
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     pid_t holder = -1;
     switch (c.What) {
     case LeftOver::Pipe:
@@ -465,13 +464,13 @@ TEST_P(LeftOverTest, SaveRemovesOnlyUnlockedTemporaryFilesOfItsUser) {
     TLeague league;
     OpenDataFile(league);
     LoadRecord(league);
-    league.LeagueRecord = SampleRecord(2);
+    league.LeagueRecord = PatternedLeague(2);
     SaveRecord(league);
     if (holder > 0) {
         EndHolder(holder);
     }
     EXPECT_EQ(Exists(c.EntryName), !c.Removed);
-    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(2)));
     if (c.What == LeftOver::Link) {
         EXPECT_EQ(ReadBytes("target"), Bytes(7, 7));
     }
@@ -515,7 +514,7 @@ void Age(const char* path, long age) {
 }
 
 TEST_F(SavePathTest, WithoutLocksOnlyLongUntouchedTemporaryFilesAreLeftovers) {
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     const char* old = ".qordata.dat.Ab3dEf7hIj9k.tmp";
     const char* recent = ".qordata.dat.Zz0000000001.tmp";
     const char* ahead = ".qordata.dat.Zz0000000002.tmp"; // a file server's clock runs ahead
@@ -537,7 +536,7 @@ TEST_F(SavePathTest, WithoutLocksOnlyLongUntouchedTemporaryFilesAreLeftovers) {
         try {
             OpenDataFile(league);
             LoadRecord(league);
-            league.LeagueRecord = SampleRecord(2);
+            league.LeagueRecord = PatternedLeague(2);
             SaveRecord(league);
             said += ", saved";
         } catch (const EIOError& e) {
@@ -549,7 +548,7 @@ TEST_F(SavePathTest, WithoutLocksOnlyLongUntouchedTemporaryFilesAreLeftovers) {
         GTEST_SKIP() << outcome.substr(6);
     }
     EXPECT_EQ(outcome, "no lock, saved");
-    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(2)));
     std::vector<std::string> left = TempFiles();
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{recent, ahead}));
@@ -560,7 +559,7 @@ TEST_F(SavePathTest, TemporaryNameTakenInAdvanceDoesNotBlockTheSave) {
         GTEST_SKIP() << "needs root: another user takes the names";
     }
     // A shared sticky folder, where a member cannot remove what another member made.
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     ASSERT_EQ(::chown(DataFileName, Unprivileged, Unprivileged), 0);
     ASSERT_EQ(::chmod(".", 01777), 0);
     int go[2];
@@ -578,7 +577,7 @@ TEST_F(SavePathTest, TemporaryNameTakenInAdvanceDoesNotBlockTheSave) {
         const int code = CodeOf([&] {
             OpenDataFile(league);
             LoadRecord(league);
-            league.LeagueRecord = SampleRecord(2);
+            league.LeagueRecord = PatternedLeague(2);
             SaveRecord(league);
         });
         ::_exit(code == 0 ? 0 : 1);
@@ -593,7 +592,7 @@ TEST_F(SavePathTest, TemporaryNameTakenInAdvanceDoesNotBlockTheSave) {
     int status = 0;
     ASSERT_EQ(::waitpid(saver, &status, 0), saver);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(2)));
 }
 
 constexpr int NamespaceSaves = 200; // by each of the two savers
@@ -602,10 +601,10 @@ TEST_F(SavePathTest, SaversInPidNamespacesOfTheirOwnNeverSpoilEachOthersSave) {
     if (!RunningAsRoot() || !HavePidNamespaces()) {
         GTEST_SKIP() << "needs root and PID namespaces (unshare -pf)";
     }
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     std::vector<Bytes> images;
     for (int seed = 1; seed <= 4; ++seed) {
-        images.push_back(ImageBytes(SampleRecord(seed)));
+        images.push_back(ImageBytes(PatternedLeague(seed)));
     }
     pid_t savers[2];
     for (int k = 0; k < 2; ++k) {
@@ -710,8 +709,8 @@ TEST_P(KillPointTest, EveryStepLeavesAWholeImageAndNoReadableTemporaryFile) {
         GTEST_SKIP() << "needs strace, and a machine that lets it trace";
     }
     const bool root = RunningAsRoot();
-    const Bytes old = ImageBytes(SampleRecord(1));
-    const Bytes saved = ImageBytes(SampleRecord(2));
+    const Bytes old = ImageBytes(PatternedLeague(1));
+    const Bytes saved = ImageBytes(PatternedLeague(2));
     const auto prepare = [&] {
         fs::remove_all(leaguetest::BackupFolder);
         for (const std::string& name : TempFiles()) {

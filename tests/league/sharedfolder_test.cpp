@@ -35,7 +35,6 @@ using leaguetest::Have;
 using leaguetest::ImageBytes;
 using leaguetest::ReadBytes;
 using leaguetest::RunningAsRoot;
-using leaguetest::SampleRecord;
 using leaguetest::TempFiles;
 using leaguetest::WriteBytes;
 
@@ -114,7 +113,7 @@ TEST_P(SharedFolderTest, MembersSaveKeepsWhatTheFileIs) {
     ASSERT_EQ(::mkdir("state", 0700), 0);
     ASSERT_EQ(::chown("state", Member, Member), 0);
     const std::string league = "club/" + std::string(DataFileName);
-    const Bytes old = ImageBytes(SampleRecord(1));
+    const Bytes old = ImageBytes(PatternedLeague(1));
     WriteBytes(league, old);
     ASSERT_EQ(::chown(league.c_str(), Owner, ClubGroup), 0);
     ASSERT_EQ(::chmod(league.c_str(), c.FileMode), 0);
@@ -142,7 +141,7 @@ TEST_P(SharedFolderTest, MembersSaveKeepsWhatTheFileIs) {
     EXPECT_EQ(WhatTheFileIs(league), before);
     if (c.Saves) {
         EXPECT_EQ(said, "status 0\n");
-        EXPECT_EQ(ReadBytes(league), ImageBytes(SampleRecord(2)));
+        EXPECT_EQ(ReadBytes(league), ImageBytes(PatternedLeague(2)));
         EXPECT_EQ(BackupsHolding("club/" + std::string(BackupFolder), old) +
                       BackupsHolding("state", old),
                   1);
@@ -194,7 +193,7 @@ TEST_P(StartLinkTest, OnlyTheUsersOwnLinkIsFollowed) {
     const Bytes secret(6000, 'k');
     WriteBytes("secret/keys", secret);
     ASSERT_EQ(::mkdir("store", 0700), 0);
-    const Bytes old = ImageBytes(SampleRecord(1));
+    const Bytes old = ImageBytes(PatternedLeague(1));
     WriteBytes("store/league.dat", old);
     const std::string target = Folder + (c.PlantedByMember ? "/secret/keys" : "/store/league.dat");
     const std::string plant = "ln -s " + target + " club/" + DataFileName;
@@ -217,7 +216,7 @@ TEST_P(StartLinkTest, OnlyTheUsersOwnLinkIsFollowed) {
         EXPECT_EQ(std::distance(fs::directory_iterator("secret"), {}), 1);
     } else {
         EXPECT_EQ(said, "status 0\n");
-        EXPECT_EQ(ReadBytes("store/league.dat"), ImageBytes(SampleRecord(2)));
+        EXPECT_EQ(ReadBytes("store/league.dat"), ImageBytes(PatternedLeague(2)));
         EXPECT_EQ(BackupsHolding("club/" + std::string(BackupFolder), old) +
                       BackupsHolding("store/" + std::string(BackupFolder), old),
                   1);
@@ -246,7 +245,7 @@ TEST_F(InPlaceTest, MembersSaveWritesIntoNoFileButTheOneItLoaded) {
     ASSERT_EQ(::chmod(".", 0755), 0);
     ASSERT_EQ(::mkdir("state", 0700), 0);
     ASSERT_EQ(::chown("state", Member, Member), 0);
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     ASSERT_EQ(::chmod(DataFileName, 0666), 0);
     const std::string state = Folder + "/state";
     int loaded[2], go[2], report[2];
@@ -264,7 +263,7 @@ TEST_F(InPlaceTest, MembersSaveWritesIntoNoFileButTheOneItLoaded) {
             try {
                 OpenDataFile(league);
                 LoadRecord(league);
-                league.LeagueRecord = SampleRecord(2);
+                league.LeagueRecord = PatternedLeague(2);
                 (void)!::write(loaded[1], &byte, 1);
                 (void)!::read(go[0], &byte, 1);
                 SaveRecord(league);
@@ -281,7 +280,7 @@ TEST_F(InPlaceTest, MembersSaveWritesIntoNoFileButTheOneItLoaded) {
     char byte;
     ASSERT_EQ(::read(loaded[0], &byte, 1), 1);
     // Another program puts a file of one name in the league's place, by rename.
-    const Bytes other = ImageBytes(SampleRecord(7));
+    const Bytes other = ImageBytes(PatternedLeague(7));
     WriteBytes("other.dat", other);
     ASSERT_EQ(::chmod("other.dat", 0666), 0);
     ASSERT_EQ(::rename("other.dat", DataFileName), 0);
@@ -306,7 +305,7 @@ TEST_F(OwnersSaveTest, RenameKeepsAclAndAttributes) {
         GTEST_SKIP() << "needs root, setfacl and setfattr";
     }
     // A save that may give the new file everything the old one had replaces it by rename.
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     ASSERT_EQ(::chown(DataFileName, Owner, ClubGroup), 0);
     ASSERT_EQ(::chmod(DataFileName, 0640), 0);
     if (std::system("setfacl -m u:4242:rw,g:4243:r qordata.dat") != 0 ||
@@ -320,13 +319,13 @@ TEST_F(OwnersSaveTest, RenameKeepsAclAndAttributes) {
         TLeague league;
         OpenDataFile(league);
         LoadRecord(league);
-        league.LeagueRecord = SampleRecord(2);
+        league.LeagueRecord = PatternedLeague(2);
         SaveRecord(league);
     }
     EXPECT_NE(InodeOf(DataFileName), inode);
     ::close(oldFile);
     EXPECT_EQ(WhatTheFileIs(DataFileName), before);
-    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(2)));
 }
 
 // ---------------------------------------------------------------------------
@@ -397,7 +396,7 @@ TEST_P(FullDiskTest, SaveWritesInPlaceAfterABackupElsewhere) {
         if (::chdir("disk") != 0) {
             return "chdir failed";
         }
-        WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+        WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
         if (std::string(c.Kind) == "ext2" && !LeaveFree(c.FreeKib)) {
             return "cannot fill the disk";
         }
@@ -408,13 +407,14 @@ TEST_P(FullDiskTest, SaveWritesInPlaceAfterABackupElsewhere) {
             TLeague league;
             OpenDataFile(league);
             LoadRecord(league);
-            league.LeagueRecord = SampleRecord(2);
+            league.LeagueRecord = PatternedLeague(2);
             SaveRecord(league);
             said = "saved";
         } catch (const EIOError& e) {
             said = e.what();
         }
-        said += ReadBytes(DataFileName) == ImageBytes(SampleRecord(2)) ? ", new image" : ", other";
+        said +=
+            ReadBytes(DataFileName) == ImageBytes(PatternedLeague(2)) ? ", new image" : ", other";
         said += InodeOf(DataFileName) == inode ? ", in place" : ", renamed";
         said += TempFiles().empty() ? "" : ", temporary file left";
         return said;
@@ -423,7 +423,7 @@ TEST_P(FullDiskTest, SaveWritesInPlaceAfterABackupElsewhere) {
         GTEST_SKIP() << outcome.substr(6);
     }
     EXPECT_EQ(outcome, "saved, new image, in place");
-    EXPECT_EQ(BackupsHolding("state", ImageBytes(SampleRecord(1))), 1);
+    EXPECT_EQ(BackupsHolding("state", ImageBytes(PatternedLeague(1))), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, FullDiskTest,
@@ -441,7 +441,7 @@ using FileSizeLimitTest = leaguetest::LeagueFolder;
 TEST_F(FileSizeLimitTest, NeverWritesInPlaceAndLeavesTheFileByteForByte) {
     // A folder the saver may not write sends the save down the in-place path; a limit
     // below the league's size would cut the overwrite.
-    const Bytes old = ImageBytes(SampleRecord(1));
+    const Bytes old = ImageBytes(PatternedLeague(1));
     WriteBytes(DataFileName, old);
     leaguetest::HandToUnprivileged(DataFileName);
     leaguetest::HandToUnprivileged(".");
@@ -454,7 +454,7 @@ TEST_F(FileSizeLimitTest, NeverWritesInPlaceAndLeavesTheFileByteForByte) {
         TLeague league;
         OpenDataFile(league);
         LoadRecord(league);
-        league.LeagueRecord = SampleRecord(2);
+        league.LeagueRecord = PatternedLeague(2);
         const rlimit limit{4096, 4096};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         try {

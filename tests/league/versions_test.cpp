@@ -160,7 +160,7 @@ std::vector<std::string> NamesOf(const std::vector<TVersion>& list) {
 }
 
 TLeagueRecord Seed(int seed) {
-    return leaguetest::SampleRecord(seed);
+    return PatternedLeague(seed);
 }
 
 TEST_F(VersionsTest, NoFoldersNoVersions) {

@@ -42,29 +42,6 @@ bool Updating() {
     return qEnvironmentVariableIntValue("VELKOR_UPDATE_PIXELS") == 1;
 }
 
-// Eight named players (one name with an accent) with most of their games played, each
-// stored from both sides; player 4 holds a code from elsewhere (7) against player 6.
-QByteArray SampleLeague() {
-    return LeagueImage([](TLeagueRecord& record) {
-        const char* names[] = {"Anna de Vries", "Bram Jansen",  "Chantal Bakker", "Dirk Visser",
-                               "Els Smit",      "Frans Meijer", "Ren\xe9 Boer",   "Hans Mulder"};
-        for (int p = 1; p <= 8; ++p) {
-            record.SetName(p, names[p - 1]);
-        }
-        const ResultCode codes[] = {Lost, Drawn, Won, NotPlayed};
-        for (int p = 1; p <= 8; ++p) {
-            for (int o = p + 1; o <= 8; ++o) {
-                for (int g = 1; g <= GamesPerPair; ++g) {
-                    const ResultCode code = codes[(p * 7 + o * 3 + g * 5) % 4];
-                    record.SetResult(p, o, g, code);
-                    record.SetResult(o, p, MirrorGame(g), MirrorCode(code));
-                }
-            }
-        }
-        record.SetResult(4, 6, 2, 7);
-    });
-}
-
 // The centre of a cell of the main grid from its design: a 2-pixel frame, the name
 // column 117 and the game columns 16 wide, every row 16 high, a line after each cell.
 QPoint MainGridCell(int col, int row) {
@@ -216,7 +193,7 @@ void PixelsTest::ComparePage(const QString& name, QWidget* printButton) {
 }
 
 void PixelsTest::windowsAndPages() {
-    TProgram program(SampleLeague());
+    TProgram program(EightPlayersWithAccentAndForeignCode());
     QVERIFY(program.Start());
     TForm1* main = program.Form1;
 
@@ -277,7 +254,7 @@ QImage OnScreen(QWidget* window) {
 // keystroke, spinner step, move and selection what is on the screen is what a whole
 // repaint of the window draws.
 void PixelsTest::screenShowsAWholeRepaint() {
-    TProgram program(SampleLeague());
+    TProgram program(EightPlayersWithAccentAndForeignCode());
     QVERIFY(program.Start());
     TForm1* main = program.Form1;
     QVERIFY(QTest::qWaitForWindowExposed(main));

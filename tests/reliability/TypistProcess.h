@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A real velkor process for the reliability tests: velkor_typist, velkor's own start-up
 // with a user that types a name and a result once the league shows, and then clicks and
-// answers boxes when told; and the league it is started on.
+// answers boxes when told. The league it is started on is TwoPlayersNothingPlayed
+// (Leagues.h).
 #pragma once
 
 #include "Patience.h"
@@ -18,14 +19,6 @@
 #include <csignal>
 #include <functional>
 #include <sys/resource.h>
-
-// The league the typist finds: two players, nothing played.
-inline QByteArray StartLeague() {
-    return LeagueImage([](qordeclar::TLeagueRecord& record) {
-        record.SetName(1, "Anna");
-        record.SetName(2, "Bram");
-    });
-}
 
 // Where no display is asked for, the program runs on Qt's offscreen platform.
 inline QProcessEnvironment OffscreenEnvironment() {

@@ -2,6 +2,7 @@
 // A save that could keep no backup: the save succeeds, and once the command is done the
 // error box says once per run that no backup was kept, and why.
 #include "Driving.h"
+#include "Leagues.h"
 #include "WorkFolder.h"
 #include "programfixture.h"
 
@@ -25,7 +26,7 @@ private slots:
 void BackupBoxTest::toldOncePerRun() {
     WorkFolder folder;
     QVERIFY(folder.Valid());
-    const QByteArray onDisk = ImageBytes(SampleLeague());
+    const QByteArray onDisk = ImageBytes(FivePlayersWithStrayBytes());
     QVERIFY(WriteFileBytes(DataFileName, onDisk));
     // A file where the backup folder would go.
     QVERIFY(WriteFileBytes(QStringLiteral("qordata-backups"), QByteArray("notes")));

@@ -65,7 +65,7 @@ QByteArray Make(const QByteArray& bytes, mode_t mode = 0644) {
 }
 
 QByteArray Sample() {
-    return ImageBytes(SampleLeague());
+    return ImageBytes(FivePlayersWithStrayBytes());
 }
 
 QByteArray WithName(QByteArray image, int player, std::uint8_t length,

@@ -18,7 +18,6 @@ using namespace qordeclar;
 using leaguetest::Bytes;
 using leaguetest::ImageBytes;
 using leaguetest::ReadBytes;
-using leaguetest::SampleRecord;
 using leaguetest::TempFiles;
 
 using TwoCopiesTest = leaguetest::LeagueFolder;
@@ -47,9 +46,9 @@ bool LoadsAs(TLeague& league, const TLeagueRecord& expected) {
                 break;
             }
             // The very first turn finds the league that the parent saved.
-            if (!LoadsAs(league, SampleRecord(turn == 0 && mine == 1 ? 0 : other)))
+            if (!LoadsAs(league, PatternedLeague(turn == 0 && mine == 1 ? 0 : other)))
                 status = 2;
-            league.LeagueRecord = SampleRecord(mine);
+            league.LeagueRecord = PatternedLeague(mine);
             SaveRecord(league);
             // The second copy's last save ends the game: the first has finished.
             const bool last = mine == 2 && turn == Turns - 1;
@@ -67,7 +66,7 @@ TEST_F(TwoCopiesTest, CopiesTakingTurnsEachLoadWhatTheOtherSaved) {
         TLeague league;
         OpenDataFile(league);
         LoadRecord(league);
-        league.LeagueRecord = SampleRecord(0);
+        league.LeagueRecord = PatternedLeague(0);
         SaveRecord(league);
         CloseDataFile(league);
     }
@@ -100,7 +99,7 @@ TEST_F(TwoCopiesTest, CopiesTakingTurnsEachLoadWhatTheOtherSaved) {
     ASSERT_EQ(::waitpid(second, &secondStatus, 0), second);
     EXPECT_TRUE(WIFEXITED(firstStatus) && WEXITSTATUS(firstStatus) == 0) << firstStatus;
     EXPECT_TRUE(WIFEXITED(secondStatus) && WEXITSTATUS(secondStatus) == 0) << secondStatus;
-    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(2)));
     EXPECT_TRUE(TempFiles().empty());
 }
 
@@ -111,7 +110,7 @@ TEST_F(TwoCopiesTest, CopiesTakingTurnsEachLoadWhatTheOtherSaved) {
         for (;;) {
             OpenDataFile(league);
             LoadRecord(league);
-            league.LeagueRecord = SampleRecord(mine);
+            league.LeagueRecord = PatternedLeague(mine);
             SaveRecord(league);
         }
     } catch (const EIOError& e) {
@@ -131,11 +130,11 @@ pid_t StartCopy(int mine) {
 }
 
 TEST_F(TwoCopiesTest, FreeSavingAndKilledCopiesNeverLeaveATornFile) {
-    const Bytes images[] = {ImageBytes(SampleRecord(1)), ImageBytes(SampleRecord(2))};
+    const Bytes images[] = {ImageBytes(PatternedLeague(1)), ImageBytes(PatternedLeague(2))};
     {
         TLeague league;
         league.HoldsLeague = true;
-        league.LeagueRecord = SampleRecord(1);
+        league.LeagueRecord = PatternedLeague(1);
         SaveRecord(league);
         CloseDataFile(league);
     }

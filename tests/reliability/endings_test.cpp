@@ -37,8 +37,7 @@ bool HoldsTyping(const QByteArray& file) {
     if (file.size() != RecordSize) {
         return false;
     }
-    TLeagueRecord record;
-    std::copy(file.begin(), file.end(), record.image().begin());
+    const TLeagueRecord record = RecordOf(file);
     return record.Name(1) == "Ingrid" && record.Name(2) == "Bram" &&
            record.Result(2, 1, 1) == Won && record.Result(1, 2, 4) == Lost;
 }
@@ -48,7 +47,7 @@ class TLeagueFolder {
 public:
     TLeagueFolder() {
         QVERIFY(Dir.isValid());
-        QVERIFY(WriteFileBytes(DataPath(), StartLeague()));
+        QVERIFY(WriteFileBytes(DataPath(), ImageBytes(TwoPlayersNothingPlayed())));
     }
     QString Path() const { return Dir.path(); }
     QString DataPath() const { return Dir.filePath(QStringLiteral("qordata.dat")); }
@@ -214,7 +213,7 @@ void EndingsTest::signalWhileErrorBoxIsOpen() {
 void EndingsTest::signalAtStartErrorBox() {
     // A damaged file: the first activation shows its error box, and no league is held.
     TLeagueFolder folder;
-    const QByteArray damaged = StartLeague().left(100);
+    const QByteArray damaged = ImageBytes(TwoPlayersNothingPlayed()).left(100);
     QVERIFY(WriteFileBytes(folder.DataPath(), damaged));
     TTypistProcess velkor(folder.Path());
     QCOMPARE(velkor.WaitFor("box ").section(u'|', 0, 0),
@@ -292,7 +291,7 @@ void EndingsTest::unflushedSaveSaysWhatTheFileHolds() {
     const QString backups = folder.Dir.filePath(QStringLiteral("qordata-backups"));
     const QStringList kept = QDir(backups).entryList(QDir::Files);
     QCOMPARE(kept.size(), qsizetype(1));
-    QCOMPARE(ReadFileBytes(backups + u'/' + kept.front()), StartLeague());
+    QCOMPARE(ReadFileBytes(backups + u'/' + kept.front()), ImageBytes(TwoPlayersNothingPlayed()));
 }
 
 void EndingsTest::lostDisplaySavesTyping() {

@@ -76,7 +76,8 @@ private:
 void InputTest::init() {
     Folder = std::make_unique<WorkFolder>();
     QVERIFY(Folder->Valid());
-    QVERIFY(WriteFileBytes(QString::fromLatin1(DataFileName), ImageBytes(SampleLeague())));
+    QVERIFY(
+        WriteFileBytes(QString::fromLatin1(DataFileName), ImageBytes(FivePlayersWithStrayBytes())));
     Program = std::make_unique<TProgram>(TInFolder{Folder->Path()});
     Boxes = std::make_unique<TBoxAnswerer>(TBoxAnswerer::Press(QStringLiteral("Ja")));
     QVERIFY(Program->Start());

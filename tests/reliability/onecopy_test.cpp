@@ -46,7 +46,7 @@ private slots:
 void OneCopyTest::secondVelkorOnAHeldLeagueEndsUntouched() {
     WorkFolder folder;
     QVERIFY(folder.Valid());
-    const QByteArray start = StartLeague();
+    const QByteArray start = ImageBytes(TwoPlayersNothingPlayed());
     QVERIFY(WriteFileBytes(DataFileName, start));
 
     // Each with a runtime folder of its own, as on two machines.
@@ -69,11 +69,9 @@ void OneCopyTest::secondVelkorOnAHeldLeagueEndsUntouched() {
     QVERIFY(first.Running());
     first.Tell("close");
     QVERIFY(first.EndsWith(0));
-    TLeagueRecord saved;
     const QByteArray bytes = ReadFileBytes(DataFileName);
     QCOMPARE(bytes.size(), qsizetype(RecordSize));
-    std::copy(bytes.begin(), bytes.end(), saved.image().begin());
-    QCOMPARE(saved.Name(1), std::string("Ingrid"));
+    QCOMPARE(RecordOf(bytes).Name(1), std::string("Ingrid"));
 
     // The lock went with the first: a new velkor opens the league.
     TTypistProcess next(folder.Path());
@@ -108,7 +106,7 @@ void OneCopyTest::secondVelkorOnThisMachineBringsTheFirstForward() {
     QFETCH(QString, windows);
     WorkFolder folder;
     QVERIFY(folder.Valid());
-    const QByteArray start = StartLeague();
+    const QByteArray start = ImageBytes(TwoPlayersNothingPlayed());
     QVERIFY(WriteFileBytes(DataFileName, start));
     QTemporaryDir runtime;
     const QProcessEnvironment environment = WithRuntimeFolder(runtime);

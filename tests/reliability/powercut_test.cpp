@@ -32,7 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using leaguetest::Bytes;
 using leaguetest::ImageBytes;
-using leaguetest::SampleRecord;
 
 constexpr std::size_t Page = 4096;      // what a cut may tear a write into
 constexpr std::size_t MostPending = 20; // states at one cut: 2 to the power of this at most
@@ -503,7 +502,7 @@ std::string StraceLine(const std::string& log) {
 }
 
 void Plain() {
-    leaguetest::WriteBytes(qordeclar::DataFileName, ImageBytes(SampleRecord(1)));
+    leaguetest::WriteBytes(qordeclar::DataFileName, ImageBytes(PatternedLeague(1)));
 }
 void SecondLink() {
     Plain();
@@ -514,7 +513,7 @@ void ExistingBackups() {
     for (std::uint32_t k = 1; k <= 2; ++k) {
         leaguetest::WriteBytes(std::string(qordeclar::backups::FolderName) + "/" +
                                    qordeclar::backups::BackupName(k, {2026, 12, 1, 20, 0, 0}),
-                               ImageBytes(SampleRecord(6 + static_cast<int>(k))));
+                               ImageBytes(PatternedLeague(6 + static_cast<int>(k))));
     }
 }
 
@@ -591,15 +590,15 @@ TEST_P(PowerCutTest, EveryStateHoldsAWholeLeagueOrAReachableBackupOfTheOld) {
 
     TExpectation e;
     e.League = league;
-    e.Final = ImageBytes(SampleRecord(2));
+    e.Final = ImageBytes(PatternedLeague(2));
     e.Whole = {e.Final, FirstStartImage()};
     e.Old = {FirstStartImage()};
     if (existed) {
-        e.Whole.insert(ImageBytes(SampleRecord(1)));
-        e.Old.insert(ImageBytes(SampleRecord(1)));
+        e.Whole.insert(ImageBytes(PatternedLeague(1)));
+        e.Old.insert(ImageBytes(PatternedLeague(1)));
     }
     for (int seed = 7; seed <= 8; ++seed) {
-        e.Old.insert(ImageBytes(SampleRecord(seed))); // the backups already there
+        e.Old.insert(ImageBytes(PatternedLeague(seed))); // the backups already there
     }
     e.MayBeMissing = !existed;
     const TCutResult result = CheckEveryCut(recording, e);

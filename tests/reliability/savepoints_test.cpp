@@ -155,7 +155,7 @@ void SavePointsTest::failingSave() {
     QFETCH(Fault, fault);
     WorkFolder folder;
     QVERIFY(folder.Valid());
-    const QByteArray onDisk = ImageBytes(SampleLeague());
+    const QByteArray onDisk = ImageBytes(FivePlayersWithStrayBytes());
     QVERIFY(WriteFileBytes(DataFileName, onDisk));
 
     TProgram program(TInFolder{folder.Path()});
@@ -188,7 +188,7 @@ void SavePointsTest::failingSave() {
     QCOMPARE(league.SelectedPlayer, 2);
     TypeName(form, QStringLiteral("Bram van Dijk"));
     TypeIntoCell(form->StringGrid1, 1, 5, QStringLiteral("3"));
-    TLeagueRecord typed = SampleLeague();
+    TLeagueRecord typed = FivePlayersWithStrayBytes();
     typed.SetName(2, "Bram van Dijk");
     typed.SetResult(5, 2, 1, Won);
     typed.SetResult(2, 5, 4, Lost);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Mouse and key input for the main window, and the sample league.
+// Mouse and key input for the main window.
 #include "Driving.h"
 
 #include "edit.h"
@@ -11,23 +11,6 @@
 #include <QApplication>
 #include <QTest>
 #include <QToolButton>
-
-using namespace qordeclar;
-
-TLeagueRecord SampleLeague() {
-    TLeagueRecord record =
-        LeagueOf({}, {{1, 2, 1, Won}, {1, 3, 4, Drawn}, {2, 3, 2, Lost}, {4, 5, 6, Won}});
-    auto& image = record.image();
-    const char* names[] = {"Anna Bakker", "Bram de Wit", "Chris Jansen", "Dirk Visser", "Eva Smit"};
-    for (int p = 1; p <= 5; ++p) {
-        record.SetName(p, "an earlier, longer name..");
-        record.SetName(p, names[p - 1]);
-    }
-    image[390] = 0x5a;
-    image[391] = 0xa5;
-    record.SetResult(5, 1, 3, 7);
-    return record;
-}
 
 void TypeIntoCell(TStringGrid* grid, int col, int row, const QString& text) {
     QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->CellRect(col, row).center());

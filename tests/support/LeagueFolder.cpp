@@ -62,23 +62,6 @@ std::vector<std::string> TempFiles() {
     return names;
 }
 
-qordeclar::TLeagueRecord SampleRecord(int seed) {
-    qordeclar::TLeagueRecord record;
-    auto& image = record.image();
-    for (std::size_t k = 0; k < image.size(); ++k) {
-        image[k] = static_cast<std::uint8_t>(k * 7 + seed * 31);
-    }
-    for (int p = 1; p <= qordeclar::MaxPlayers; ++p) {
-        image[(p - 1) * qordeclar::TLeagueRecord::NameSlotSize] =
-            static_cast<std::uint8_t>((p + seed) % 26);
-    }
-    record.SetResult(1, 2, 1, qordeclar::Won);
-    record.SetResult(2, 1, 4, qordeclar::Lost);
-    record.SetResult(3, 4, 2, -1 - seed);
-    record.SetResult(15, 15, 6, 123456 + seed);
-    return record;
-}
-
 bool Have(const char* program) {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }

@@ -41,10 +41,6 @@ inline constexpr const char* BackupFolder = "qordata-backups";
 // Names in the working folder that look like a save's temporary files.
 std::vector<std::string> TempFiles();
 
-// A record that differs from the initialised one in names, filler, name tails and
-// codes the program never writes; `seed` makes two such records differ.
-qordeclar::TLeagueRecord SampleRecord(int seed);
-
 // The uid and gid that a test running as root drops to, so permission bits bind.
 inline constexpr unsigned Unprivileged = 65534;
 bool RunningAsRoot();

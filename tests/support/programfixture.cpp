@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program fixture: start-up in a temporary folder, real input, and the league
-// images the tests start from.
+// The program fixture: start-up in a temporary folder, real input, and a league record
+// as file bytes and back.
 #include "programfixture.h"
 #include "WorkFolder.h"
 
@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 TProgram::TProgram(const std::optional<QByteArray>& file)
     : OldFolder(QDir::currentPath()), Dir(std::in_place, "velkor-program"),
       Path(QString::fromStdString(Dir->Path())) {
@@ -22,6 +24,8 @@ TProgram::TProgram(const std::optional<QByteArray>& file)
     }
     Build();
 }
+
+TProgram::TProgram(const qordeclar::TLeagueRecord& league) : TProgram(ImageBytes(league)) {}
 
 TProgram::TProgram(const TInFolder& folder) : OldFolder(QDir::currentPath()), Path(folder.Path) {
     QDir::setCurrent(Path);
@@ -100,27 +104,14 @@ void TProgram::SpinTo(int player) {
     }
 }
 
-QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill) {
-    qordeclar::TLeagueRecord record = NothingPlayed();
-    if (fill) {
-        fill(record);
-    }
-    return ImageBytes(record);
-}
-
-QByteArray ThreePlayers() {
-    using namespace qordeclar;
-    std::vector<TGame> games;
-    for (int g = 1; g <= GamesPerPair; ++g) {
-        games.push_back({2, 1, g, Won});
-    }
-    for (int g = 1; g <= 3; ++g) {
-        games.push_back({1, 3, g, Drawn});
-    }
-    return ImageBytes(LeagueOf({"Anna de Vries", "Bram Jansen", "Chantal Bakker"}, games));
-}
-
 QByteArray ImageBytes(const qordeclar::TLeagueRecord& record) {
     return QByteArray(reinterpret_cast<const char*>(record.image().data()),
                       static_cast<qsizetype>(record.image().size()));
+}
+
+qordeclar::TLeagueRecord RecordOf(const QByteArray& image) {
+    qordeclar::TLeagueRecord record;
+    std::copy_n(image.begin(), std::min<qsizetype>(image.size(), qordeclar::RecordSize),
+                record.image().begin());
+    return record;
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program fixture: the program as main starts it, in a fresh temporary working
 // folder or one the test prepared (one league, the application object and the three
-// windows), helpers that drive it by real key and mouse events, and the leagues the
-// tests start from as file images. With it come the watcher that answers the program's
-// message boxes and the counter of saves.
+// windows), helpers that drive it by real key and mouse events, and a league record as
+// the bytes of its file and back. With it come the leagues the tests start from
+// (Leagues.h), the watcher that answers the program's message boxes and the counter of
+// saves.
 #pragma once
 
 #include "BoxAnswerer.h"
@@ -18,7 +19,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +37,8 @@ class TProgram {
 public:
     // `file`, when given, becomes "qordata.dat" before the start.
     explicit TProgram(const std::optional<QByteArray>& file = std::nullopt);
+    // `league` becomes "qordata.dat" before the start.
+    explicit TProgram(const qordeclar::TLeagueRecord& league);
     // Runs in `folder.Path`, which the caller made and prepared, instead of a temporary one.
     explicit TProgram(const TInFolder& folder);
     TProgram(const TProgram&) = delete;
@@ -80,10 +82,8 @@ private:
     QString Path;
 };
 
-// A league image: nothing played, then whatever `fill` sets.
-QByteArray LeagueImage(const std::function<void(qordeclar::TLeagueRecord&)>& fill = {});
-// Bram won all six games against Anna; Anna and Chantal drew the three games in which
-// Anna had White. Everyone else is nameless and has played nothing.
-QByteArray ThreePlayers();
 // The bytes of a league record as the data file holds them.
 QByteArray ImageBytes(const qordeclar::TLeagueRecord& record);
+// The league record a data file's bytes hold: the first RecordSize of them, the rest of
+// the record 0 where there are fewer.
+qordeclar::TLeagueRecord RecordOf(const QByteArray& image);

@@ -30,13 +30,9 @@ using namespace qordeclar;
 
 namespace {
 
-const std::vector<std::string> Players{"Anna de Vries", "Bram Jansen", "Chantal Bakker",
-                                       "Dirk Visser",   "Els Smit",    "Frans Meijer",
-                                       "Greet de Boer", "Hans Mulder"};
-
 // The sample league's games, the first `count` of them only when count is given.
 std::vector<TGame> Games(std::size_t count = std::size_t(-1)) {
-    std::vector<TGame> games = ScatteredGames(8, {Lost, Drawn, Won, NotPlayed}, 5);
+    std::vector<TGame> games = EightPlayerGames();
     games.resize(std::min(count, games.size()));
     return games;
 }
@@ -52,7 +48,7 @@ bool Write(const std::string& file, const TLeagueRecord& league) {
 
 // Eight named players with results for most of their games.
 int WriteLeague(const char* file) {
-    return Write(file, LeagueOf(Players, Games())) ? 0 : 1;
+    return Write(file, EightPlayers()) ? 0 : 1;
 }
 
 // Kept as the save at that local time wrote it.
@@ -73,17 +69,18 @@ bool Keep(const std::string& file, const TLeagueRecord& league, int year, int mo
 int WriteVersions(const std::string& folder) {
     const std::string kept = folder + "/qordata-backups/";
     ::mkdir(kept.c_str(), 0700);
-    std::vector<std::string> before = Players;
+    const std::vector<std::string> names = EightPlayerNames();
+    std::vector<std::string> before = names;
     before[5] = "Frans Meyer";
     const std::size_t all = Games().size();
     const bool written =
         Keep(kept + "seizoen-tot-20260528.dat",
-             LeagueOf(Players, ScatteredGames(8, {Won, Lost, Drawn}, 3)), 2026, 5, 28, 22, 40) &&
+             LeagueOf(names, ScatteredGames(8, {Won, Lost, Drawn}, 3)), 2026, 5, 28, 22, 40) &&
         Keep(kept + "qordata-00000001-20261203-223100.dat", LeagueOf(before, Games(all - 30)), 2026,
              12, 3, 22, 31) &&
-        Keep(kept + "qordata-00000002-20261210-224500.dat", LeagueOf(Players, Games(all - 14)),
-             2026, 12, 10, 22, 45) &&
-        Keep(kept + "qordata-00000003-20261217-221200.dat", LeagueOf(Players, Games(all - 2)), 2026,
+        Keep(kept + "qordata-00000002-20261210-224500.dat", LeagueOf(names, Games(all - 14)), 2026,
+             12, 10, 22, 45) &&
+        Keep(kept + "qordata-00000003-20261217-221200.dat", LeagueOf(names, Games(all - 2)), 2026,
              12, 17, 22, 12);
     return written ? 0 : 1;
 }

@@ -69,7 +69,7 @@ void AccessibilityTest::controlsReportCaptionHintOrRole() {
 }
 
 void AccessibilityTest::gridCellsCanBeRead() {
-    TProgram program(LeagueImage([](TLeagueRecord& record) {
+    TProgram program(NothingPlayedThen([](TLeagueRecord& record) {
         record.SetName(2, "Bram");
         record.SetResult(2, 1, 5, Won);
     }));

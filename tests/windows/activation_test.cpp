@@ -24,8 +24,8 @@ using namespace qordeclar;
 
 namespace {
 
-QByteArray NamedLeague() {
-    return LeagueImage([](TLeagueRecord& record) {
+TLeagueRecord NamedLeague() {
+    return NothingPlayedThen([](TLeagueRecord& record) {
         record.SetName(1, "Anna");
         record.SetName(3, "Chris");
         record.SetName(4, "Dirk");
@@ -191,10 +191,9 @@ void ActivationTest::typedEntriesAreSavedBeforeTheReload() {
 
     QCOMPARE(program.League.SelectedPlayer, 1);
     QCOMPARE(program.Form1->StringGrid1->Cell(0, 3), QStringLiteral("Carla"));
-    TLeagueRecord onDisk;
     const QByteArray file = program.FileBytes();
     QCOMPARE(file.size(), RecordSize);
-    std::copy(file.begin(), file.end(), onDisk.image().begin());
+    const TLeagueRecord onDisk = RecordOf(file);
     QCOMPARE(onDisk.Name(3), std::string("Carla"));
     QCOMPARE(onDisk.Result(5, 3, 1), Won);
     QCOMPARE(onDisk.Result(3, 5, 4), Lost);
@@ -229,7 +228,7 @@ void ActivationTest::failedSaveBeforeTheReloadChangesNothing() {
 }
 
 void ActivationTest::firstActivationNeverSaves() {
-    QByteArray image = NamedLeague();
+    QByteArray image = ImageBytes(NamedLeague());
     image[390] = '\x5a'; // filler bytes and a name's tail that a save would write as they are
     image[27 + 10] = 'q';
     TProgram program(image);
@@ -264,7 +263,7 @@ void ActivationTest::failedFirstLoadTakesNoInput() {
 
     // The next activation tries again. "Printen matrix" says why it cannot show the matrix
     // while no league is held, so the window is shown directly.
-    program.WriteFile(NamedLeague());
+    program.WriteFile(ImageBytes(NamedLeague()));
     TForm* matrix = program.Form2;
     matrix->Show();
     QVERIFY(TProgram::WaitActive(matrix));

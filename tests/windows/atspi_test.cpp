@@ -277,10 +277,10 @@ void AtSpiTest::historyVersionsAndRanking() {
     TProgram program(ThreePlayers());
     QVERIFY(QDir().mkdir(program.Folder() + "/qordata-backups"));
     QVERIFY(WriteFileBytes(program.Folder() + "/qordata-backups/seizoen-tot-20260528.dat",
-                           LeagueImage([](qordeclar::TLeagueRecord& record) {
+                           ImageBytes(NothingPlayedThen([](qordeclar::TLeagueRecord& record) {
                                record.SetName(1, "Anna");
                                Store(record, {1, 2, 1, qordeclar::Won});
-                           })));
+                           }))));
     QVERIFY(program.Start());
     TProgram::Key(Qt::Key_H, Qt::ControlModifier);
     std::optional<TObject> root;

@@ -42,8 +42,8 @@ protected:
     }
 };
 
-QByteArray LeagueWithResults() {
-    return LeagueImage([](TLeagueRecord& record) {
+TLeagueRecord LeagueWithResults() {
+    return NothingPlayedThen([](TLeagueRecord& record) {
         record.SetName(1, "Anna");
         record.SetName(2, "Bram");
         record.SetResult(2, 1, 1, Won);
@@ -59,14 +59,21 @@ void TypeName(TProgram& program, const QString& name) {
     TProgram::Type(name);
 }
 
+// Ends the program by the main window's close box, or by "Bewaar + stop".
+void End(TProgram& program, bool byCloseBox) {
+    if (byCloseBox) {
+        program.Form1->windowHandle()->close();
+    } else {
+        TProgram::Click(program.Form1->BitBtn4);
+    }
+}
+
 std::string NameOnDisk(const TProgram& program, int player) {
-    TLeagueRecord record;
     const QByteArray file = program.FileBytes();
     if (file.size() != RecordSize) {
         return {};
     }
-    std::copy(file.begin(), file.end(), record.image().begin());
-    return record.Name(player);
+    return RecordOf(file).Name(player);
 }
 
 bool AllNotPlayed(const TLeagueRecord& record) {
@@ -87,9 +94,9 @@ bool AllNotPlayed(const TLeagueRecord& record) {
 class ClosingTest : public QObject {
     Q_OBJECT
 private slots:
-    void closeBoxSavesOnce();
+    void endingSavesOnce_data();
+    void endingSavesOnce();
     void closeBoxEndsWithReportWindowOpen();
-    void saveAndStopSavesOnceWithoutCloseEvent();
     void failedSaveAtClosingKeepsWindowOpen();
     void failedSaveAtEndingAsks_data();
     void failedSaveAtEndingAsks();
@@ -97,19 +104,32 @@ private slots:
     void clearAllAsksFirst();
 };
 
-void ClosingTest::closeBoxSavesOnce() {
+void ClosingTest::endingSavesOnce_data() {
+    QTest::addColumn<bool>("byCloseBox");
+    QTest::addColumn<int>("closeEvents");
+    QTest::newRow("close box") << true << 1;
+    // "Bewaar + stop" ends the program without closing the window.
+    QTest::newRow("Bewaar + stop") << false << 0;
+}
+
+void ClosingTest::endingSavesOnce() {
+    QFETCH(bool, byCloseBox);
+    QFETCH(int, closeEvents);
     TProgram program(LeagueWithResults());
     QVERIFY(program.Start());
     TypeName(program, "Annelies");
     TCloseEvents closes;
     program.Form1->installEventFilter(&closes);
     TSaveCounter saves(program.Folder());
-    program.Form1->windowHandle()->close();
-    QCOMPARE(closes.Count, 1);
+    End(program, byCloseBox);
+    QCOMPARE(closes.Count, closeEvents);
     QCOMPARE(saves.Count(), 1);
     QVERIFY(program.Application->Terminated());
     QVERIFY(!program.League.DataFile.IsOpen());
     QCOMPARE(NameOnDisk(program, 1), std::string("Annelies"));
+    // The loop is told to end; nothing the program does afterwards writes again.
+    program.Application.reset();
+    QCOMPARE(saves.Count(), 1);
 }
 
 void ClosingTest::closeBoxEndsWithReportWindowOpen() {
@@ -122,24 +142,6 @@ void ClosingTest::closeBoxEndsWithReportWindowOpen() {
     // Nothing of the program runs any more, not even the activation a hidden window
     // would otherwise hand on.
     QCOMPARE(program.Activations, 1);
-}
-
-void ClosingTest::saveAndStopSavesOnceWithoutCloseEvent() {
-    TProgram program(LeagueWithResults());
-    QVERIFY(program.Start());
-    TypeName(program, "Annelies");
-    TCloseEvents closes;
-    program.Form1->installEventFilter(&closes);
-    TSaveCounter saves(program.Folder());
-    TProgram::Click(program.Form1->BitBtn4);
-    QVERIFY(program.Application->Terminated());
-    QCOMPARE(saves.Count(), 1);
-    QCOMPARE(closes.Count, 0);
-    QVERIFY(!program.League.DataFile.IsOpen());
-    QCOMPARE(NameOnDisk(program, 1), std::string("Annelies"));
-    // The loop is told to end; nothing the program does afterwards writes again.
-    program.Application.reset();
-    QCOMPARE(saves.Count(), 1);
 }
 
 void ClosingTest::failedSaveAtClosingKeepsWindowOpen() {
@@ -254,10 +256,7 @@ void ClosingTest::clearAllAsksFirst() {
              cleared ? QString() : QStringLiteral("1"));
     if (cleared) {
         QCOMPARE(program.FileBytes().left(392), before.left(392));
-        TLeagueRecord onDisk;
-        const QByteArray file = program.FileBytes();
-        std::copy(file.begin(), file.end(), onDisk.image().begin());
-        QVERIFY(AllNotPlayed(onDisk));
+        QVERIFY(AllNotPlayed(RecordOf(program.FileBytes())));
     } else {
         QCOMPARE(program.FileBytes(), before);
     }
@@ -297,13 +296,6 @@ void ClosingTest::failedSaveAtEndingAsks() {
             TBoxAnswerer::Press(answer)(box);
         }
     });
-    const auto end = [&] {
-        if (byCloseBox) {
-            program.Form1->windowHandle()->close();
-        } else {
-            TProgram::Click(program.Form1->BitBtn4);
-        }
-    };
     {
         // A disk that takes no league: the image cannot grow past 4,096 bytes. The
         // program ignores SIGXFSZ, so the write fails rather than ends the process.
@@ -311,7 +303,7 @@ void ClosingTest::failedSaveAtEndingAsks() {
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
         const rlimit small{4096, previous.rlim_max};
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        end();
+        End(program, byCloseBox);
         setrlimit(RLIMIT_FSIZE, &previous);
     }
     QCOMPARE(boxes.Seen.size(), 2);
@@ -338,7 +330,7 @@ void ClosingTest::failedSaveAtEndingAsks() {
     // Still open with what was typed; once the disk takes the league, ending saves it.
     QCOMPARE(program.League.LeagueRecord.Name(1), std::string("Annelies"));
     boxes.Seen.clear();
-    end();
+    End(program, byCloseBox);
     QVERIFY(boxes.Seen.isEmpty());
     QVERIFY(program.Application->Terminated());
     QCOMPARE(NameOnDisk(program, 1), std::string("Annelies"));

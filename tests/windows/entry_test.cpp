@@ -90,9 +90,8 @@ void EntryTest::scan() {
     QFETCH(int, rowCode);
     QFETCH(int, mirrorCode);
     for (int col = 1; col <= 6; ++col) {
-        TProgram program(LeagueImage([col](TLeagueRecord& record) {
-            record.SetResult(Row, Shown, col, Drawn);
-            record.SetResult(Shown, Row, MirrorGame(col), Drawn);
+        TProgram program(NothingPlayedThen([col](TLeagueRecord& record) {
+            Store(record, {Row, Shown, col, Drawn});
         }));
         QVERIFY(program.Start());
         program.SpinTo(Shown);
@@ -146,7 +145,8 @@ void EntryTest::ownRowStoresNothing() {
 }
 
 void EntryTest::foreignCodeStays() {
-    TProgram program(LeagueImage([](TLeagueRecord& record) { record.SetResult(7, 1, 3, 7); }));
+    TProgram program(
+        NothingPlayedThen([](TLeagueRecord& record) { record.SetResult(7, 1, 3, 7); }));
     QVERIFY(program.Start());
     TStringGrid* grid = program.Form1->StringGrid1;
     QCOMPARE(grid->Cell(3, 7), QStringLiteral("7"));
@@ -224,7 +224,7 @@ void EntryTest::programWritesRaiseNothing() {
 }
 
 void EntryTest::openEditorTakesRewrittenText() {
-    TProgram program(LeagueImage([](TLeagueRecord& record) {
+    TProgram program(NothingPlayedThen([](TLeagueRecord& record) {
         record.SetResult(2, 1, 1, Won);
         record.SetResult(1, 2, 4, Lost);
     }));
@@ -398,7 +398,8 @@ void EntryTest::names() {
     QCOMPARE(storedText, shown.left(MaxNameLength));
     QByteArray saved;
     {
-        TProgram program(LeagueImage([](TLeagueRecord& record) { record.SetName(2, "Oud"); }));
+        TProgram program(
+            NothingPlayedThen([](TLeagueRecord& record) { record.SetName(2, "Oud"); }));
         QVERIFY(program.Start());
         program.SpinTo(2);
         TEdit* edit = program.Form1->Edit1;
@@ -466,7 +467,7 @@ void EntryTest::spinner() {
     QFETCH(bool, right);
     QFETCH(int, selected);
     QFETCH(int, clicks);
-    TProgram program(LeagueImage([](TLeagueRecord& record) {
+    TProgram program(NothingPlayedThen([](TLeagueRecord& record) {
         for (int p = 1; p <= 15; ++p) {
             record.SetName(p, "Speler " + std::to_string(p));
         }

@@ -67,12 +67,6 @@ QByteArray Scattered() {
     return ImageBytes(record);
 }
 
-TLeagueRecord RecordOf(const QByteArray& image) {
-    TLeagueRecord record;
-    std::copy(image.begin(), image.end(), record.image().begin());
-    return record;
-}
-
 } // namespace
 
 class MatrixTest : public QObject {
@@ -204,7 +198,7 @@ void MatrixTest::cellMapping() {
     QFETCH(int, grid);
     QFETCH(int, column);
     QFETCH(QString, text);
-    TProgram program(LeagueImage([&](TLeagueRecord& record) {
+    TProgram program(NothingPlayedThen([&](TLeagueRecord& record) {
         record.SetName(player, "Speler");
         record.SetResult(player, opponent, game, code);
     }));

@@ -240,12 +240,11 @@ void RankingTest::resultsAfterTheLastCalculationAreNotShown() {
 
 // 84 games won: 252 points, shown whole and within the points column.
 void RankingTest::hundredPointsAndMoreShowWhole() {
-    TProgram program(LeagueImage([](TLeagueRecord& record) {
+    TProgram program(NothingPlayedThen([](TLeagueRecord& record) {
         record.SetName(1, "Winnaar");
         for (int o = 2; o <= MaxPlayers; ++o) {
             for (int g = 1; g <= GamesPerPair; ++g) {
-                record.SetResult(1, o, g, Won);
-                record.SetResult(o, 1, MirrorGame(g), Lost);
+                Store(record, {1, o, g, Won});
             }
         }
     }));
@@ -271,17 +270,15 @@ void RankingTest::pointsLineUpFromHundred_data() {
 void RankingTest::pointsLineUpFromHundred() {
     QFETCH(int, topWins);
     QFETCH(QStringList, points);
-    TProgram program(LeagueImage([topWins](TLeagueRecord& record) {
+    TProgram program(NothingPlayedThen([topWins](TLeagueRecord& record) {
         for (int o = 2; o <= MaxPlayers; ++o) {
             for (int g = 1; g <= topWins; ++g) {
-                record.SetResult(1, o, g, Won);
-                record.SetResult(o, 1, MirrorGame(g), Lost);
+                Store(record, {1, o, g, Won});
             }
         }
         // Player 2 also beats player 3 six times: 18 points.
         for (int g = 1; g <= GamesPerPair; ++g) {
-            record.SetResult(2, 3, g, Won);
-            record.SetResult(3, 2, MirrorGame(g), Lost);
+            Store(record, {2, 3, g, Won});
         }
     }));
     QVERIFY(program.Start());

@@ -71,7 +71,7 @@ void StartupTest::firstStartWithoutDataFile() {
 }
 
 void StartupTest::existingFileIsShownForPlayer1() {
-    TProgram program(LeagueImage([](TLeagueRecord& record) {
+    TProgram program(NothingPlayedThen([](TLeagueRecord& record) {
         record.SetName(1, "Anna");
         record.SetName(4, "Dirk");
         record.SetResult(4, 1, 2, Won);

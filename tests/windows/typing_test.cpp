@@ -183,7 +183,7 @@ void TypingTest::pasteIntoName() {
     QFETCH(QString, clipboard);
     QFETCH(QString, shown);
     QFETCH(QByteArray, stored);
-    TProgram program(LeagueImage([](TLeagueRecord& record) { record.SetName(2, "Oud"); }));
+    TProgram program(NothingPlayedThen([](TLeagueRecord& record) { record.SetName(2, "Oud"); }));
     QVERIFY(program.Start());
     program.SpinTo(2);
     TEdit* edit = program.Form1->Edit1;
@@ -199,7 +199,7 @@ void TypingTest::pasteIntoName() {
 }
 
 void TypingTest::pasteKeepsTheTextAroundIt() {
-    TProgram program(LeagueImage([](TLeagueRecord& record) { record.SetName(1, "Jansen"); }));
+    TProgram program(NothingPlayedThen([](TLeagueRecord& record) { record.SetName(1, "Jansen"); }));
     QVERIFY(program.Start());
     TEdit* edit = program.Form1->Edit1;
     TProgram::Click(edit);
@@ -227,10 +227,10 @@ void TypingTest::programNamesKeptByteForByte() {
     // it had no byte for, as another program may have written them.
     const QByteArray first("A\nB\x81\t?C\x7f\x8d", 9);
     const QByteArray second("\r\x8f\x90\x9d", 4);
-    const QByteArray image = LeagueImage([&](TLeagueRecord& record) {
+    const QByteArray image = ImageBytes(NothingPlayedThen([&](TLeagueRecord& record) {
         record.SetName(1, first.toStdString());
         record.SetName(2, second.toStdString());
-    });
+    }));
     TProgram program(image);
     QVERIFY(program.Start());
     TEdit* edit = program.Form1->Edit1;
@@ -254,7 +254,7 @@ void TypingTest::programNamesKeptByteForByte() {
 // redone, by the keys and by "Ongedaan maken" and "Opnieuw" in the field's menu: the field,
 // the record and the name cell go back and forth together.
 void TypingTest::undoInNameField() {
-    TProgram program(LeagueImage([](TLeagueRecord& record) { record.SetName(2, "Oud"); }));
+    TProgram program(NothingPlayedThen([](TLeagueRecord& record) { record.SetName(2, "Oud"); }));
     QVERIFY(program.Start());
     program.SpinTo(2);
     TEdit* edit = program.Form1->Edit1;
@@ -387,9 +387,8 @@ void TypingTest::typingAfterSpinnerReplacesCell_data() {
 void TypingTest::typingAfterSpinnerReplacesCell() {
     QFETCH(int, nextCode);
     constexpr int col = 2;
-    TProgram program(LeagueImage([nextCode](TLeagueRecord& record) {
-        record.SetResult(Row, Shown + 1, col, nextCode);
-        record.SetResult(Shown + 1, Row, MirrorGame(col), MirrorCode(nextCode));
+    TProgram program(NothingPlayedThen([nextCode](TLeagueRecord& record) {
+        Store(record, {Row, Shown + 1, col, nextCode});
     }));
     QVERIFY(program.Start());
     program.SpinTo(Shown);

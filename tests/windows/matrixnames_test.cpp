@@ -33,13 +33,13 @@ const TName Names[] = {
 
 // Every name, or every name but the one at `except`.
 QByteArray WithNames(const TName* except = nullptr) {
-    return LeagueImage([except](TLeagueRecord& record) {
+    return ImageBytes(NothingPlayedThen([except](TLeagueRecord& record) {
         for (const TName& name : Names) {
             if (&name != except) {
                 record.SetName(name.Row, name.Text);
             }
         }
-    });
+    }));
 }
 
 // The grid as the screen shows it, in device pixels.

@@ -2,6 +2,8 @@
 // What is wrong with a league file, in words, and what is odd about one that loads.
 #include "leagueinput.h"
 
+#include "leaguefile.h"
+
 #include <sys/stat.h>
 
 namespace velkorexport {

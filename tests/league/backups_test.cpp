@@ -395,7 +395,7 @@ TEST_P(BadBackupFolderTest, SaveGoesOnAndSaysOnceThatNoBackupWasKept) {
     c.Make();
     TLeague league;
     std::vector<std::string> told;
-    league.BackupFailed = [&](const std::string& message) { told.push_back(message); };
+    league.Storage.BackupFailed = [&](const std::string& message) { told.push_back(message); };
     LoadLeague(league, 1);
     league.LeagueRecord = SampleRecord(2);
     EXPECT_NO_THROW(SaveRecord(league));

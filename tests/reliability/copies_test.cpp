@@ -134,7 +134,7 @@ TEST_F(TwoCopiesTest, FreeSavingAndKilledCopiesNeverLeaveATornFile) {
     const Bytes images[] = {ImageBytes(SampleRecord(1)), ImageBytes(SampleRecord(2))};
     {
         TLeague league;
-        league.HoldsLeague = true;
+        league.Storage.HoldsLeague = true;
         league.LeagueRecord = SampleRecord(1);
         SaveRecord(league);
         CloseDataFile(league);

@@ -108,7 +108,7 @@ void ClosingTest::closeBoxSavesOnce() {
     QCOMPARE(closes.Count, 1);
     QCOMPARE(saves.Count(), 1);
     QVERIFY(program.Application->Terminated());
-    QVERIFY(!program.League.DataFile.IsOpen());
+    QVERIFY(!program.League.Storage.DataFile.IsOpen());
     QCOMPARE(NameOnDisk(program, 1), std::string("Annelies"));
 }
 
@@ -135,7 +135,7 @@ void ClosingTest::saveAndStopSavesOnceWithoutCloseEvent() {
     QVERIFY(program.Application->Terminated());
     QCOMPARE(saves.Count(), 1);
     QCOMPARE(closes.Count, 0);
-    QVERIFY(!program.League.DataFile.IsOpen());
+    QVERIFY(!program.League.Storage.DataFile.IsOpen());
     QCOMPARE(NameOnDisk(program, 1), std::string("Annelies"));
     // The loop is told to end; nothing the program does afterwards writes again.
     program.Application.reset();

@@ -3,6 +3,7 @@
 // run through one descriptor. The folder stays the same whatever a save, another program
 // or the first start does to the file in it, so two programs started at the same instant
 // meet at one lock, also before the league file exists.
+#include "leaguelock.h"
 #include "fileio.h"
 #include "qordeclar.h"
 
@@ -13,7 +14,7 @@
 namespace qordeclar {
 
 ELeagueLock LockLeague(TLeague& league) {
-    TDataFile& file = league.DataFile;
+    TDataFile& file = league.Storage.DataFile;
     if (file.LockFd >= 0) {
         return ELeagueLock::Held;
     }

@@ -8,6 +8,8 @@
 // hand, no link that was not there when the league was loaded and no link another user
 // may have planted (trust.h), and writes no file that has a second name where others may
 // make names.
+#include "replacement.h"
+
 #include "fileio.h"
 
 #include "backups.h"

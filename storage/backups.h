@@ -4,7 +4,7 @@
 // qordata-backups/qordata-NNNNNNNN-YYYYMMDD-HHMMSS.dat beside the name "qordata.dat",
 // NNNNNNNN counting the saves, and the retention rule thins the folder out; the league
 // that "Wis alle uitslagen" clears stays there for good as seizoen-tot-YYYYMMDD.dat.
-// Internal to the league data, and read by the window that lists the kept versions.
+// Internal to the storage, and read by the window that lists the kept versions.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a league file without ever writing or locking it, for programs that publish
 // the league while velkor may have it open.
+#include "leaguefile.h"
+
 #include "fileio.h"
-#include "qordeclar.h"
 
 #include <cerrno>
 #include <fcntl.h>

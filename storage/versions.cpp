@@ -260,11 +260,11 @@ namespace {
 class TUndoUnlessSaved {
 public:
     explicit TUndoUnlessSaved(TLeague& league)
-        : League_(league), Record_(league.LeagueRecord), Held_(league.HoldsLeague) {}
+        : League_(league), Record_(league.LeagueRecord), Held_(league.Storage.HoldsLeague) {}
     ~TUndoUnlessSaved() {
         if (!Saved_) {
             League_.LeagueRecord = Record_;
-            League_.HoldsLeague = Held_;
+            League_.Storage.HoldsLeague = Held_;
         }
     }
     TUndoUnlessSaved(const TUndoUnlessSaved&) = delete;
@@ -281,14 +281,14 @@ private:
 } // namespace
 
 void RestoreVersion(TLeague& league, const TLeagueRecord& record) {
-    if (league.HoldsLeague && league.HasUnsavedChanges()) {
+    if (league.Storage.HoldsLeague && league.HasUnsavedChanges()) {
         SaveRecord(league);
     }
     TUndoUnlessSaved undo(league);
     league.LeagueRecord = record;
     // The user chose this version over whatever "qordata.dat" holds, a file that could not
     // be read included; the save keeps that file as a backup first.
-    league.HoldsLeague = true;
+    league.Storage.HoldsLeague = true;
     SaveRecord(league);
     undo.Saved();
 }

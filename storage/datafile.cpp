@@ -4,6 +4,7 @@
 #include "backups.h"
 #include "fileio.h"
 #include "qordeclar.h"
+#include "replacement.h"
 #include "trust.h"
 
 #include <algorithm>
@@ -133,8 +134,8 @@ void ReopenAfterFailedSave(TDataFile& file) {
 }
 
 void Tell(const TLeague& league, const std::string& message) {
-    if (league.Notice) {
-        league.Notice(message);
+    if (league.Storage.Notice) {
+        league.Storage.Notice(message);
     }
 }
 
@@ -252,12 +253,12 @@ std::string BackupFailureMessage(int err) {
 // Keeps the league a new season clears for good; 0, or the errno of what failed.
 int KeepSeason(TLeague& league, const TLeagueRecord::Image& season) {
     int err = EBADF;
-    if (league.DataFile.IsOpen()) {
+    if (league.Storage.DataFile.IsOpen()) {
         int beside = fileio::Open(".", O_RDONLY | O_DIRECTORY);
-        err = beside < 0
-                  ? errno
-                  : backups::KeepSeason(beside, {season.begin(), season.end()}, league.DataFile.Fd)
-                        .Error;
+        err = beside < 0 ? errno
+                         : backups::KeepSeason(beside, {season.begin(), season.end()},
+                                               league.Storage.DataFile.Fd)
+                               .Error;
         fileio::Close(beside);
     }
     return err;
@@ -265,16 +266,11 @@ int KeepSeason(TLeague& league, const TLeagueRecord::Image& season) {
 
 } // namespace
 
-TDataFile::~TDataFile() {
-    fileio::Close(Fd);
-    fileio::Close(LockFd);
-}
-
 void OpenDataFile(TLeague& league) {
-    NoteWhereTheFolderIs(league.DataFile);
-    int err = OpenExisting(league.DataFile);
+    NoteWhereTheFolderIs(league.Storage.DataFile);
+    int err = OpenExisting(league.Storage.DataFile);
     if (err == ENOENT && TakeLeagueInOtherCapitals(league)) {
-        err = OpenExisting(league.DataFile);
+        err = OpenExisting(league.Storage.DataFile);
     }
     if (err == ENOENT) {
         InitialiseRecord(league);
@@ -285,59 +281,60 @@ void OpenDataFile(TLeague& league) {
 }
 
 void LoadRecord(TLeague& league) {
-    if (const int err = OpenExisting(league.DataFile); err != 0) {
+    if (const int err = OpenExisting(league.Storage.DataFile); err != 0) {
         RaiseOpenFailure(err);
     }
     // Into a buffer first: a short or failed read leaves the record as it was.
     TLeagueRecord::Image buffer;
-    if (fileio::ReadFromStart(league.DataFile.Fd, buffer.data(), buffer.size()) < buffer.size()) {
+    if (fileio::ReadFromStart(league.Storage.DataFile.Fd, buffer.data(), buffer.size()) <
+        buffer.size()) {
         throw EIOError(ReadBeyondEnd);
     }
-    RememberLoaded(league.DataFile);
+    RememberLoaded(league.Storage.DataFile);
     league.LeagueRecord.image() = buffer;
-    league.StoredImage = buffer;
-    league.HoldsLeague = true;
+    league.Storage.StoredImage = buffer;
+    league.Storage.HoldsLeague = true;
 }
 
 void SaveRecord(TLeague& league) {
     // A league never read must not replace a file the user may still recover.
-    if (!league.HoldsLeague) {
+    if (!league.Storage.HoldsLeague) {
         return;
     }
     // Held open until the save is done, so that no new file can take the inode number
     // that names the file loaded.
-    int loaded = league.DataFile.Fd;
-    league.DataFile.Fd = -1;
+    int loaded = league.Storage.DataFile.Fd;
+    league.Storage.DataFile.Fd = -1;
     const TLeagueRecord::Image& image = league.LeagueRecord.image();
     int backupProblem = 0;
     try {
-        league.DataFile.Fd = fileio::SaveImage(league.DataFile, DataFileName, image.data(),
-                                               image.size(), backupProblem);
+        league.Storage.DataFile.Fd = fileio::SaveImage(league.Storage.DataFile, DataFileName,
+                                                       image.data(), image.size(), backupProblem);
     } catch (const EIOError&) {
         fileio::Close(loaded);
-        ReopenAfterFailedSave(league.DataFile);
+        ReopenAfterFailedSave(league.Storage.DataFile);
         throw;
     }
     fileio::Close(loaded);
-    league.StoredImage = image;
-    if (const std::string moved = FolderMovedTo(league.DataFile); !moved.empty()) {
+    league.Storage.StoredImage = image;
+    if (const std::string moved = FolderMovedTo(league.Storage.DataFile); !moved.empty()) {
         Tell(league, "De competitiemap is verplaatst naar \"" + moved +
                          "\"; de competitie wordt daar bewaard");
     }
-    if (backupProblem != 0 && !league.BackupFailureTold) {
-        league.BackupFailureTold = true;
-        if (league.BackupFailed) {
-            league.BackupFailed(BackupFailureMessage(backupProblem));
+    if (backupProblem != 0 && !league.Storage.BackupFailureTold) {
+        league.Storage.BackupFailureTold = true;
+        if (league.Storage.BackupFailed) {
+            league.Storage.BackupFailed(BackupFailureMessage(backupProblem));
         }
     }
 }
 
 void CloseDataFile(TLeague& league) {
     // Without a league nothing was saved, and the program must still be able to end.
-    if (!league.DataFile.IsOpen() && league.HoldsLeague) {
+    if (!league.Storage.DataFile.IsOpen() && league.Storage.HoldsLeague) {
         throw EIOError(FileNotOpen);
     }
-    fileio::Close(league.DataFile.Fd);
+    fileio::Close(league.Storage.DataFile.Fd);
 }
 
 void InitialiseRecord(TLeague& league) {
@@ -348,22 +345,22 @@ void InitialiseRecord(TLeague& league) {
     }
     SetAllResults(league.LeagueRecord, NotPlayed);
     // A new league, with nothing on disk to lose.
-    league.HoldsLeague = true;
+    league.Storage.HoldsLeague = true;
     SaveRecord(league);
 }
 
 void ClearResults(TLeague& league) {
     const TLeagueRecord::Image season = league.LeagueRecord.image();
     SetAllResults(league.LeagueRecord, NotPlayed);
-    const int seasonProblem = league.HoldsLeague && league.LeagueRecord.image() != season
+    const int seasonProblem = league.Storage.HoldsLeague && league.LeagueRecord.image() != season
                                   ? KeepSeason(league, season)
                                   : 0;
     SaveRecord(league);
     // A season that could not be kept does not stop the clearing: the save's backup still
     // holds what the file held, for the pruning's time. A save that failed has said why.
-    if (seasonProblem != 0 && league.BackupFailed) {
-        league.BackupFailed("Het seizoen kon niet bewaard worden: " +
-                            EIOError::MessageFor(EIOError::CodeForErrno(seasonProblem)));
+    if (seasonProblem != 0 && league.Storage.BackupFailed) {
+        league.Storage.BackupFailed("Het seizoen kon niet bewaard worden: " +
+                                    EIOError::MessageFor(EIOError::CodeForErrno(seasonProblem)));
     }
 }
 

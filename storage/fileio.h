@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // POSIX file calls of the data file, with EINTR retried and failures raised as
-// EIOError, and the save that replaces the file. Internal to the league data; the
-// windows never see it.
+// EIOError. Internal to the storage; the windows never see it.
 #pragma once
 
-#include "qordeclar.h"
+#include "ioerror.h"
+#include "storagestate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -83,15 +83,5 @@ bool SecondNameWhereOthersWrite(const struct stat& file, int folderFd);
 void Remember(TDataFile& file, const struct stat& status, bool throughLink);
 // Whether `status` describes the file remembered in `file`.
 bool IsRemembered(const TDataFile& file, const struct stat& status);
-
-// Replaces the file that the name `name` leads to with the `size` bytes of `data` so that
-// a crash at any moment leaves the old or the new image whole: by rename where the new
-// file can be made the old one's equal, otherwise in place after a backup. Follows no
-// link that was not there at the last load or save. Returns a read-write descriptor of
-// the saved file and remembers it in `file`; on failure the old file stays as it was.
-// `backupProblem` gets the errno of a backup that could not be kept (0 when one was, or
-// none was needed).
-int SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
-              int& backupProblem);
 
 } // namespace qordeclar::fileio

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace qordeclar::backups {
 
@@ -105,44 +106,45 @@ int MakeDurable(int parentFd) {
     return Options().SyncNewFolders ? fileio::Sync(parentFd) : 0;
 }
 
-// Opens the folder `name` under `parentFd`, creating it with `mode` when it is not there;
-// refuses a link, and a folder of another user. Returns the descriptor or -errno;
+// Opens the folder `name` under `parentFd` into `folder`, creating it with `mode` when it
+// is not there; refuses a link, and a folder of another user. Returns 0 or the errno;
 // `created` says whether it made the folder.
-int OpenOwnFolder(int parentFd, const char* name, mode_t mode, bool* created = nullptr) {
+int OpenOwnFolder(int parentFd, const char* name, mode_t mode, TDescriptor& folder,
+                  bool* created = nullptr) {
     if (::mkdirat(parentFd, name, mode) == 0) {
         if (created != nullptr) {
             *created = true;
         }
         if (const int err = MakeDurable(parentFd); err != 0) {
-            return -err;
+            return err;
         }
     } else if (errno != EEXIST) {
-        return -errno;
+        return errno;
     }
-    const int fd = fileio::OpenAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (fd < 0) {
-        return -(errno == ELOOP || errno == ENOTDIR ? EACCES : errno);
+    TDescriptor fd = fileio::OpenAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!fd.IsOpen()) {
+        return errno == ELOOP || errno == ENOTDIR ? EACCES : errno;
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_uid != ::geteuid()) {
-        ::close(fd);
-        return -EACCES;
+    if (::fstat(fd.Get(), &status) != 0 || status.st_uid != ::geteuid()) {
+        return EACCES;
     }
-    return fd;
+    folder = std::move(fd);
+    return 0;
 }
 
-// Opens the folder `name` under `parentFd`, whoever's it is, creating it as this user's
-// private one when it is not there. Returns the descriptor or -errno.
-int OpenFolder(int parentFd, const char* name) {
+// Opens the folder `name` under `parentFd` into `folder`, whoever's it is, creating it as
+// this user's private one when it is not there. Returns 0 or the errno.
+int OpenFolder(int parentFd, const char* name, TDescriptor& folder) {
     if (::mkdirat(parentFd, name, 0700) == 0) {
         if (const int err = MakeDurable(parentFd); err != 0) {
-            return -err;
+            return err;
         }
     } else if (errno != EEXIST) {
-        return -errno;
+        return errno;
     }
-    const int fd = fileio::OpenAt(parentFd, name, O_RDONLY | O_DIRECTORY);
-    return fd < 0 ? -errno : fd;
+    folder = fileio::OpenAt(parentFd, name, O_RDONLY | O_DIRECTORY);
+    return folder.IsOpen() ? 0 : errno;
 }
 
 // The folder's permission for a league's permission `perm` (read, write, execute as 4, 2,
@@ -242,27 +244,27 @@ template <class NameFor>
 int WriteWhole(int folderFd, const Bytes& bytes, int leagueFd, const struct timespec* mtime,
                NameFor nameFor, std::string& kept) {
     fileio::RemoveStaleTempFiles(folderFd, TempBase);
-    fileio::TTemp temp = fileio::CreateTemp(folderFd, TempBase);
-    if (temp.Fd < 0) {
-        return -temp.Fd;
+    fileio::TTemp temp;
+    if (const int err = fileio::CreateTemp(folderFd, TempBase, temp); err != 0) {
+        return err;
     }
-    int err = CopyFileAttributes(leagueFd, temp.Fd);
+    int err = CopyFileAttributes(leagueFd, temp.Fd.Get());
     if (err == 0) {
-        err = fileio::WriteAt(temp.Fd, bytes.data(), bytes.size(), 0).Error;
+        err = fileio::WriteAt(temp.Fd.Get(), bytes.data(), bytes.size(), 0).Error;
     }
     if (err == 0 && mtime != nullptr) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, *mtime};
-        err = ::futimens(temp.Fd, times) == 0 ? 0 : errno;
+        err = ::futimens(temp.Fd.Get(), times) == 0 ? 0 : errno;
     }
     if (err == 0 && Options().Sync) {
-        err = fileio::Sync(temp.Fd);
+        err = fileio::Sync(temp.Fd.Get());
     }
     for (int attempt = 0; err == 0 && attempt < MaxAttempts; ++attempt) {
         const std::string name = nameFor(attempt);
         err = RenameNoReplace(folderFd, temp.Name, name);
         if (err == 0) {
             kept = name;
-            fileio::Close(temp.Fd);
+            temp.Fd.Reset();
             return MakeDurable(folderFd);
         }
         err = err == EEXIST ? 0 : err;
@@ -316,14 +318,14 @@ int KeepIn(int folderFd, EKind kind, const Bytes& bytes, int leagueFd, std::stri
 
 TKept KeepBeside(int besideFd, EKind kind, const Bytes& bytes, int leagueFd) {
     bool created = false;
-    const int folderFd = OpenOwnFolder(besideFd, FolderName, 0700, &created);
-    if (folderFd < 0) {
-        return {-folderFd, {}};
+    TDescriptor folder;
+    if (const int err = OpenOwnFolder(besideFd, FolderName, 0700, folder, &created); err != 0) {
+        return {err, {}};
     }
-    ShareLikeTheLeague(folderFd, leagueFd);
+    ShareLikeTheLeague(folder.Get(), leagueFd);
     std::string kept;
-    const int err = KeepIn(folderFd, kind, bytes, leagueFd, kept);
-    ::close(folderFd);
+    const int err = KeepIn(folder.Get(), kind, bytes, leagueFd, kept);
+    folder.Reset();
     if (created && kept.empty()) {
         // Nothing came of it: the folder made for it goes again, while it is empty.
         ::unlinkat(besideFd, FolderName, AT_REMOVEDIR);
@@ -344,19 +346,19 @@ std::optional<std::string> StateRoot() {
     return std::nullopt;
 }
 
-// Opens, creating each missing step as the user's own private folder and making it
-// durable, velkor's folder in the state folder for the league in the working folder.
-// Returns the descriptor and its path, or -errno.
-std::pair<int, std::string> OpenStateFolder() {
+// Opens into `folder`, creating each missing step as the user's own private folder and
+// making it durable, velkor's folder in the state folder for the league in the working
+// folder, and gives its path. Returns 0 or the errno.
+int OpenStateFolder(TDescriptor& folder, std::string& folderPath) {
     const std::optional<std::string> state = StateRoot();
     const std::optional<std::string> full = StateFolderPath();
     if (!state || !full) {
-        return {-errno, {}};
+        return errno;
     }
     const std::string path = full->substr(1);
-    int fd = fileio::Open("/", O_RDONLY | O_DIRECTORY);
-    if (fd < 0) {
-        return {-errno, {}};
+    TDescriptor fd = fileio::Open("/", O_RDONLY | O_DIRECTORY);
+    if (!fd.IsOpen()) {
+        return errno;
     }
     std::size_t start = 0;
     while (start < path.size()) {
@@ -371,25 +373,27 @@ std::pair<int, std::string> OpenStateFolder() {
         }
         // Folders above velkor's own may belong to others (a home under /home); only
         // velkor's own must be the user's.
-        const int next = start > state->size() ? OpenOwnFolder(fd, part.c_str(), 0700)
-                                               : OpenFolder(fd, part.c_str());
-        ::close(fd);
-        if (next < 0) {
-            return {next, {}};
+        TDescriptor next;
+        const int err = start > state->size() ? OpenOwnFolder(fd.Get(), part.c_str(), 0700, next)
+                                              : OpenFolder(fd.Get(), part.c_str(), next);
+        if (err != 0) {
+            return err;
         }
-        fd = next;
+        fd = std::move(next);
     }
-    return {fd, "/" + path};
+    folder = std::move(fd);
+    folderPath = "/" + path;
+    return 0;
 }
 
 TKept KeepInStateFolder(EKind kind, const Bytes& bytes, int leagueFd) {
-    const auto [fd, path] = OpenStateFolder();
-    if (fd < 0) {
-        return {-fd, {}};
+    TDescriptor folder;
+    std::string path;
+    if (const int err = OpenStateFolder(folder, path); err != 0) {
+        return {err, {}};
     }
     std::string kept;
-    const int err = KeepIn(fd, kind, bytes, leagueFd, kept);
-    ::close(fd);
+    const int err = KeepIn(folder.Get(), kind, bytes, leagueFd, kept);
     return {err, kept.empty() ? std::string() : path + "/" + kept};
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qordeclar {
@@ -44,7 +45,7 @@ bool HasSecondNameWhereOthersWrite(int fd, const struct stat& status, bool throu
     if (status.st_nlink <= 1) {
         return false;
     }
-    int folder = -1;
+    TDescriptor folder;
     try {
         folder = fileio::Open(
             throughLink ? fileio::FolderOf(fileio::PathOf(fd, DataFileName)).c_str() : ".",
@@ -52,9 +53,7 @@ bool HasSecondNameWhereOthersWrite(int fd, const struct stat& status, bool throu
     } catch (const EIOError&) {
         return true;
     }
-    const bool refused = folder < 0 || fileio::SecondNameWhereOthersWrite(status, folder);
-    fileio::Close(folder);
-    return refused;
+    return !folder.IsOpen() || fileio::SecondNameWhereOthersWrite(status, folder.Get());
 }
 
 // Opens the existing file for reading and writing into DataFile, closing what it held.
@@ -63,7 +62,7 @@ bool HasSecondNameWhereOthersWrite(int fd, const struct stat& status, bool throu
 // does, and so does a link that another user may have planted. Returns the errno of a
 // failed open, or SecondName; DataFile then closed.
 int OpenExisting(TDataFile& file) {
-    fileio::Close(file.Fd);
+    file.Fd.Reset();
     struct stat entry {
     }, status{};
     if (::lstat(DataFileName, &entry) != 0) {
@@ -77,19 +76,19 @@ int OpenExisting(TDataFile& file) {
         return EACCES;
     }
     file.Fd = fileio::Open(DataFileName, O_RDWR | O_NONBLOCK | O_NOCTTY | (link ? 0 : O_NOFOLLOW));
-    if (file.Fd < 0) {
+    if (!file.Fd.IsOpen()) {
         // A socket cannot be opened at all; a link put in the file's place since the look
         // above is not followed.
         return errno == ENXIO || (errno == ELOOP && !link) ? EACCES : errno;
     }
     struct stat again {};
-    if (::fstat(file.Fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+    if (::fstat(file.Fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         (link && (::lstat(DataFileName, &again) != 0 || !fileio::SameFile(entry, again)))) {
-        fileio::Close(file.Fd);
+        file.Fd.Reset();
         return EACCES;
     }
-    if (HasSecondNameWhereOthersWrite(file.Fd, status, link)) {
-        fileio::Close(file.Fd);
+    if (HasSecondNameWhereOthersWrite(file.Fd.Get(), status, link)) {
+        file.Fd.Reset();
         return SecondName;
     }
     return 0;
@@ -107,7 +106,7 @@ void RememberLoaded(TDataFile& file) {
     struct stat opened {
     }, entry{}, named{};
     file.Known = false;
-    if (::fstat(file.Fd, &opened) != 0 || ::lstat(DataFileName, &entry) != 0) {
+    if (::fstat(file.Fd.Get(), &opened) != 0 || ::lstat(DataFileName, &entry) != 0) {
         return;
     }
     if (S_ISREG(entry.st_mode) && fileio::SameFile(entry, opened)) {
@@ -127,9 +126,9 @@ void ReopenAfterFailedSave(TDataFile& file) {
     struct stat opened {
     }, entry{};
     const bool plain = ::lstat(DataFileName, &entry) == 0 && S_ISREG(entry.st_mode);
-    const bool loaded = ::fstat(file.Fd, &opened) == 0 && fileio::IsRemembered(file, opened);
+    const bool loaded = ::fstat(file.Fd.Get(), &opened) == 0 && fileio::IsRemembered(file, opened);
     if (!plain && !loaded) {
-        fileio::Close(file.Fd);
+        file.Fd.Reset();
     }
 }
 
@@ -154,19 +153,18 @@ bool SameButForCase(std::string_view name) {
 // hold a league as this program would take one: a regular file of one name, no link.
 std::vector<std::string> LeaguesInOtherCapitals() {
     std::vector<std::string> found;
-    int folder = fileio::Open(".", O_RDONLY | O_DIRECTORY);
-    if (folder < 0) {
+    const TDescriptor folder = fileio::Open(".", O_RDONLY | O_DIRECTORY);
+    if (!folder.IsOpen()) {
         return found;
     }
-    for (const std::string& name : fileio::NamesIn(folder)) {
+    for (const std::string& name : fileio::NamesIn(folder.Get())) {
         struct stat entry {};
         if (SameButForCase(name) &&
-            ::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(folder.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(entry.st_mode) && entry.st_nlink == 1) {
             found.push_back(name);
         }
     }
-    fileio::Close(folder);
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -254,12 +252,11 @@ std::string BackupFailureMessage(int err) {
 int KeepSeason(TLeague& league, const TLeagueRecord::Image& season) {
     int err = EBADF;
     if (league.Storage.DataFile.IsOpen()) {
-        int beside = fileio::Open(".", O_RDONLY | O_DIRECTORY);
-        err = beside < 0 ? errno
-                         : backups::KeepSeason(beside, {season.begin(), season.end()},
-                                               league.Storage.DataFile.Fd)
-                               .Error;
-        fileio::Close(beside);
+        const TDescriptor beside = fileio::Open(".", O_RDONLY | O_DIRECTORY);
+        err = !beside.IsOpen() ? errno
+                               : backups::KeepSeason(beside.Get(), {season.begin(), season.end()},
+                                                     league.Storage.DataFile.Fd.Get())
+                                     .Error;
     }
     return err;
 }
@@ -286,7 +283,7 @@ void LoadRecord(TLeague& league) {
     }
     // Into a buffer first: a short or failed read leaves the record as it was.
     TLeagueRecord::Image buffer;
-    if (fileio::ReadFromStart(league.Storage.DataFile.Fd, buffer.data(), buffer.size()) <
+    if (fileio::ReadFromStart(league.Storage.DataFile.Fd.Get(), buffer.data(), buffer.size()) <
         buffer.size()) {
         throw EIOError(ReadBeyondEnd);
     }
@@ -303,19 +300,20 @@ void SaveRecord(TLeague& league) {
     }
     // Held open until the save is done, so that no new file can take the inode number
     // that names the file loaded.
-    int loaded = league.Storage.DataFile.Fd;
-    league.Storage.DataFile.Fd = -1;
+    TDescriptor loaded = std::move(league.Storage.DataFile.Fd);
     const TLeagueRecord::Image& image = league.LeagueRecord.image();
     int backupProblem = 0;
     try {
         league.Storage.DataFile.Fd = fileio::SaveImage(league.Storage.DataFile, DataFileName,
                                                        image.data(), image.size(), backupProblem);
     } catch (const EIOError&) {
-        fileio::Close(loaded);
+        // The failed save's own recovery, not a clean-up: the file it left whole is opened
+        // again, so that the run goes on as after a failed write in place.
+        loaded.Reset();
         ReopenAfterFailedSave(league.Storage.DataFile);
         throw;
     }
-    fileio::Close(loaded);
+    loaded.Reset();
     league.Storage.StoredImage = image;
     if (const std::string moved = FolderMovedTo(league.Storage.DataFile); !moved.empty()) {
         Tell(league, "De competitiemap is verplaatst naar \"" + moved +
@@ -334,7 +332,7 @@ void CloseDataFile(TLeague& league) {
     if (!league.Storage.DataFile.IsOpen() && league.Storage.HoldsLeague) {
         throw EIOError(FileNotOpen);
     }
-    fileio::Close(league.Storage.DataFile.Fd);
+    league.Storage.DataFile.Fd.Reset();
 }
 
 void InitialiseRecord(TLeague& league) {

@@ -32,24 +32,16 @@ void RaiseErrno(int err) {
     throw EIOError(EIOError::CodeForErrno(err));
 }
 
-int Open(const char* path, int flags, unsigned mode) {
+TDescriptor Open(const char* path, int flags, unsigned mode) {
     return OpenAt(AT_FDCWD, path, flags, mode);
 }
 
-int OpenAt(int folder, const char* name, int flags, unsigned mode) {
+TDescriptor OpenAt(int folder, const char* name, int flags, unsigned mode) {
     int fd;
     do {
         fd = ::openat(folder, name, flags | O_CLOEXEC, static_cast<mode_t>(mode));
     } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-void Close(int& fd) {
-    if (fd >= 0) {
-        // Linux releases the descriptor even when close reports EINTR: never retry.
-        ::close(fd);
-        fd = -1;
-    }
+    return TDescriptor(fd);
 }
 
 std::size_t ReadFromStart(int fd, std::uint8_t* buffer, std::size_t size) {
@@ -101,15 +93,16 @@ void RaiseWriteFailure(const TWritten& written) {
 
 std::vector<std::string> NamesIn(int folderFd) {
     std::vector<std::string> names;
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0) {
+    TDescriptor listFd(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (!listFd.IsOpen()) {
         return names;
     }
-    DIR* dir = ::fdopendir(listFd);
+    DIR* dir = ::fdopendir(listFd.Get());
     if (dir == nullptr) {
-        ::close(listFd);
         return names;
     }
+    // The stream owns the duplicate from here on, and closedir closes it.
+    listFd.Release();
     ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         names.emplace_back(entry->d_name);

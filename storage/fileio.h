@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// POSIX file calls of the data file, with EINTR retried and failures raised as
-// EIOError. Internal to the storage; the windows never see it.
+// POSIX file calls of the data file, with EINTR retried. Internal to the storage; the
+// windows never see it. Within the storage a call reports its failure in one of two ways,
+// never both: the operations on the league and what serves them raise EIOError; the
+// steps that may fail without failing the save (a backup, a temporary file, a folder of
+// the state folder) return 0 or the errno, and their caller decides.
 #pragma once
 
+#include "descriptor.h"
 #include "ioerror.h"
 #include "storagestate.h"
 
@@ -17,12 +21,10 @@ namespace qordeclar::fileio {
 // Raises the EIOError for a failed call's errno.
 [[noreturn]] void RaiseErrno(int err);
 
-// open(2) and openat(2), retried on EINTR; -1 with errno set on failure. Every
+// open(2) and openat(2), retried on EINTR; none held, with errno set, on failure. Every
 // descriptor is close-on-exec.
-int Open(const char* path, int flags, unsigned mode = 0);
-int OpenAt(int folder, const char* name, int flags, unsigned mode = 0);
-// Closes fd when it is open and marks it closed.
-void Close(int& fd);
+TDescriptor Open(const char* path, int flags, unsigned mode = 0);
+TDescriptor OpenAt(int folder, const char* name, int flags, unsigned mode = 0);
 
 // The names in the folder `folderFd`, read through a duplicate so that `folderFd` stays
 // open; none where it cannot be listed.
@@ -49,11 +51,11 @@ int Sync(int fd);
 // A temporary file beside the file `base` it will become: ".BASE.XXXXXXXXXXXX.tmp" with an
 // unpredictable middle, mode 0600, locked by its writer while it writes.
 struct TTemp {
-    int Fd = -1;
+    TDescriptor Fd;
     std::string Name;
 };
-// Creates one in `folderFd`; -errno in Fd when none can be made.
-TTemp CreateTemp(int folderFd, const std::string& base);
+// Creates one in `folderFd` into `temp`; 0, or the errno when none can be made.
+int CreateTemp(int folderFd, const std::string& base, TTemp& temp);
 // Closes and removes it.
 void Discard(int folderFd, TTemp& temp);
 // Removes the temporary files of `base` in `folderFd` that a killed writer left: unlocked,

@@ -29,6 +29,7 @@
 #include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qordeclar::fileio {
@@ -48,26 +49,18 @@ constexpr time_t UnlockedTempLifetime = 60 * 60;
 
 // What a save writes: the existing file (if any) in the folder that holds it.
 struct TTarget {
-    TTarget() = default;
-    TTarget(const TTarget&) = delete;
-    TTarget& operator=(const TTarget&) = delete;
-    ~TTarget() {
-        Close(FolderFd);
-        Close(OldFd);
-    }
-
-    int FolderFd = -1;
+    TDescriptor FolderFd;
     std::string Base;
     bool Exists = false;
     struct stat Status {};
     bool ThroughLink = false;
     bool Created = false; // made empty by this save, where a dangling link led
-    int OldFd = -1;       // the existing file, read-only; -1 where it cannot be read
+    TDescriptor OldFd;    // the existing file, read-only; none where it cannot be read
 };
 
-int OpenFolderOrRaise(const char* path) {
-    const int fd = Open(path, O_RDONLY | O_DIRECTORY);
-    if (fd < 0) {
+TDescriptor OpenFolderOrRaise(const char* path) {
+    TDescriptor fd = Open(path, O_RDONLY | O_DIRECTORY);
+    if (!fd.IsOpen()) {
         RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
     }
     return fd;
@@ -93,9 +86,9 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
         RaiseErrno(EACCES);
     }
     // The kernel follows the link, with the protections it applies to links.
-    int fd = Open(name, O_PATH);
+    TDescriptor fd = Open(name, O_PATH);
     bool created = false;
-    if (fd < 0) {
+    if (!fd.IsOpen()) {
         if (errno != ENOENT) {
             RaiseErrno(errno);
         }
@@ -103,42 +96,36 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
             RaiseErrno(EACCES);
         }
         fd = Open(name, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK, 0666);
-        if (fd < 0) {
+        if (!fd.IsOpen()) {
             // Creating in a folder that does not exist is a path that was not found.
             RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
         }
         created = true;
     }
     struct stat status {};
-    std::string path;
-    try {
-        if (::fstat(fd, &status) != 0) {
-            RaiseErrno(errno);
-        }
-        const bool sameAsLoaded = file.ThroughLink && IsRemembered(file, status);
-        if (!S_ISREG(status.st_mode) || !(created || sameAsLoaded)) {
-            RaiseErrno(EACCES);
-        }
-        path = PathOf(fd, name);
-        // The link followed must be the one judged above, not one renamed over it since by
-        // someone who may write the folder; a file made through such a link goes again.
-        struct stat now {
-        }, made{};
-        if (::lstat(name, &now) != 0 || !SameFile(now, link)) {
-            if (created && ::lstat(path.c_str(), &made) == 0 && SameFile(made, status)) {
-                ::unlink(path.c_str());
-            }
-            RaiseErrno(EACCES);
-        }
-    } catch (...) {
-        ::close(fd);
-        throw;
+    if (::fstat(fd.Get(), &status) != 0) {
+        RaiseErrno(errno);
     }
-    ::close(fd);
+    const bool sameAsLoaded = file.ThroughLink && IsRemembered(file, status);
+    if (!S_ISREG(status.st_mode) || !(created || sameAsLoaded)) {
+        RaiseErrno(EACCES);
+    }
+    const std::string path = PathOf(fd.Get(), name);
+    // The link followed must be the one judged above, not one renamed over it since by
+    // someone who may write the folder; a file made through such a link goes again.
+    struct stat now {
+    }, made{};
+    if (::lstat(name, &now) != 0 || !SameFile(now, link)) {
+        if (created && ::lstat(path.c_str(), &made) == 0 && SameFile(made, status)) {
+            ::unlink(path.c_str());
+        }
+        RaiseErrno(EACCES);
+    }
+    fd.Reset();
     target.FolderFd = OpenFolderOrRaise(FolderOf(path).c_str());
     target.Base = BaseOf(path);
     struct stat there {};
-    if (::fstatat(target.FolderFd, target.Base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (::fstatat(target.FolderFd.Get(), target.Base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(there.st_mode) || !SameFile(there, status)) {
         RaiseErrno(EACCES);
     }
@@ -173,22 +160,22 @@ void Locate(const TDataFile& file, const char* name, TTarget& target) {
     }
     // A rename ignores the permission bits of the file it replaces; a read-only league
     // file has to refuse the save as an in-place write would.
-    if (::faccessat(target.FolderFd, target.Base.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (::faccessat(target.FolderFd.Get(), target.Base.c_str(), W_OK, AT_EACCESS) != 0) {
         RaiseErrno(errno);
     }
     // The file as it is now: another program may have put a new one in its place since.
-    target.OldFd =
-        OpenAt(target.FolderFd, target.Base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    target.OldFd = OpenAt(target.FolderFd.Get(), target.Base.c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     struct stat opened {};
-    if (target.OldFd >= 0) {
-        if (::fstat(target.OldFd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+    if (target.OldFd.IsOpen()) {
+        if (::fstat(target.OldFd.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
             (!target.ThroughLink || SameFile(opened, target.Status))) {
             target.Status = opened;
         } else {
-            Close(target.OldFd);
+            target.OldFd.Reset();
         }
     }
-    if (target.Exists && SecondNameWhereOthersWrite(target.Status, target.FolderFd)) {
+    if (target.Exists && SecondNameWhereOthersWrite(target.Status, target.FolderFd.Get())) {
         RaiseSecondName();
     }
 }
@@ -285,49 +272,51 @@ void RemoveStaleTempFiles(int folderFd, const std::string& base) {
         if (!IsTempName(name, prefix)) {
             continue;
         }
-        int fd = OpenAt(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) {
+        const TDescriptor fd =
+            OpenAt(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (!fd.IsOpen()) {
             continue;
         }
         struct stat status {
         }, again{};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-            LeftByADeadSave(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno, status, now) &&
+        if (::fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            status.st_uid == ::geteuid() &&
+            LeftByADeadSave(::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno, status, now) &&
             ::fstatat(folderFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(status, again)) {
             ::unlinkat(folderFd, name.c_str(), 0);
         }
-        Close(fd);
     }
 }
 
-TTemp CreateTemp(int folderFd, const std::string& base) {
+int CreateTemp(int folderFd, const std::string& base, TTemp& temp) {
     for (int attempt = 0; attempt < MaxTempAttempts; ++attempt) {
-        TTemp temp{-1, RandomTempName(base)};
-        temp.Fd = OpenAt(folderFd, temp.Name.c_str(),
-                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
-        if (temp.Fd < 0) {
+        std::string name = RandomTempName(base);
+        TDescriptor fd =
+            OpenAt(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
+        if (!fd.IsOpen()) {
             if (errno == EEXIST) {
                 continue;
             }
-            return TTemp{-errno, {}};
+            return errno;
         }
         // A clean-up that took the lock first removes the file: take another name. Where
         // the file system takes no lock, the save goes on without.
-        const bool taken = ::flock(temp.Fd, LOCK_EX | LOCK_NB) == 0;
+        const bool taken = ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
         struct stat status {};
         if ((!taken && errno == EWOULDBLOCK) ||
-            (::fstat(temp.Fd, &status) == 0 && status.st_nlink == 0)) {
-            Close(temp.Fd);
+            (::fstat(fd.Get(), &status) == 0 && status.st_nlink == 0)) {
             continue;
         }
-        return temp;
+        temp.Fd = std::move(fd);
+        temp.Name = std::move(name);
+        return 0;
     }
-    return TTemp{-EEXIST, {}};
+    return EEXIST;
 }
 
 void Discard(int folderFd, TTemp& temp) {
-    Close(temp.Fd);
+    temp.Fd.Reset();
     ::unlinkat(folderFd, temp.Name.c_str(), 0);
 }
 
@@ -374,14 +363,14 @@ bool MakeEqual(int tempFd, const TTarget& target) {
     }
     const struct stat& old = target.Status;
     struct stat now {};
-    if (target.OldFd < 0 || ::fstat(tempFd, &now) != 0) {
+    if (!target.OldFd.IsOpen() || ::fstat(tempFd, &now) != 0) {
         return false;
     }
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
         ::fchown(tempFd, old.st_uid, old.st_gid) != 0) {
         return false;
     }
-    if (!CopyAttributes(target.OldFd, tempFd) || ::fchmod(tempFd, old.st_mode & 07777) != 0 ||
+    if (!CopyAttributes(target.OldFd.Get(), tempFd) || ::fchmod(tempFd, old.st_mode & 07777) != 0 ||
         ::fstat(tempFd, &now) != 0) {
         return false;
     }
@@ -399,8 +388,8 @@ bool FolderTakesRename(const TTarget& target) {
     }
     struct stat folder {};
     if (target.Status.st_nlink > 1 ||
-        ::faccessat(target.FolderFd, ".", W_OK | X_OK, AT_EACCESS) != 0 ||
-        ::fstat(target.FolderFd, &folder) != 0) {
+        ::faccessat(target.FolderFd.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0 ||
+        ::fstat(target.FolderFd.Get(), &folder) != 0) {
         return false;
     }
     // In a sticky folder only the file's or the folder's owner may replace the file.
@@ -414,13 +403,11 @@ bool NoRoom(int err) {
 }
 
 backups::TKept KeepBackupBesideTheName(const Bytes& old, int leagueFd) {
-    int beside = Open(".", O_RDONLY | O_DIRECTORY);
-    if (beside < 0) {
+    const TDescriptor beside = Open(".", O_RDONLY | O_DIRECTORY);
+    if (!beside.IsOpen()) {
         return {errno, {}};
     }
-    const backups::TKept kept = backups::KeepBackup(beside, old, leagueFd);
-    Close(beside);
-    return kept;
+    return backups::KeepBackup(beside.Get(), old, leagueFd);
 }
 
 // The whole new image went into the file, but what makes it last failed: its flush, its
@@ -440,34 +427,33 @@ bool NeedsBackup(const std::optional<Bytes>& old, const std::uint8_t* data, std:
     return backups::Options().Enabled && !(old && old->empty()) && !Holds(old, data, size);
 }
 
-// The rename path. Returns the new file's descriptor, or -1 where the file is to be
+// The rename path. Returns the new file's descriptor, or none where the file is to be
 // written in place instead.
-int SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data, std::size_t size,
-                 int& backupProblem) {
+TDescriptor SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data,
+                         std::size_t size, int& backupProblem) {
     if (!FolderTakesRename(target)) {
-        return -1;
+        return {};
     }
-    RemoveStaleTempFiles(target.FolderFd, target.Base);
-    TTemp temp = CreateTemp(target.FolderFd, target.Base);
-    if (temp.Fd < 0) {
-        const int err = -temp.Fd;
+    RemoveStaleTempFiles(target.FolderFd.Get(), target.Base);
+    TTemp temp;
+    if (const int err = CreateTemp(target.FolderFd.Get(), target.Base, temp); err != 0) {
         if (target.Exists && (err == EACCES || err == EPERM || NoRoom(err))) {
-            return -1;
+            return {};
         }
         RaiseErrno(err == ENOENT ? ENOTDIR : err);
     }
-    if (!MakeEqual(temp.Fd, target)) {
-        Discard(target.FolderFd, temp);
-        return -1;
+    if (!MakeEqual(temp.Fd.Get(), target)) {
+        Discard(target.FolderFd.Get(), temp);
+        return {};
     }
-    const TWritten written = WriteAt(temp.Fd, data, size, 0);
-    const int err = written.Error != 0 ? written.Error : Sync(temp.Fd);
+    const TWritten written = WriteAt(temp.Fd.Get(), data, size, 0);
+    const int err = written.Error != 0 ? written.Error : Sync(temp.Fd.Get());
     if (err != 0) {
-        Discard(target.FolderFd, temp);
+        Discard(target.FolderFd.Get(), temp);
         // No room for a second copy: the file itself still takes the image. A file-size
         // limit cuts an overwrite as well, so that fails here.
         if (target.Exists && NoRoom(err)) {
-            return -1;
+            return {};
         }
         if (written.Error != 0) {
             RaiseWriteFailure(written);
@@ -476,46 +462,47 @@ int SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data, std
     }
     std::string previous;
     if (target.Exists) {
-        const std::optional<Bytes> old = ReadAll(target.OldFd);
+        const std::optional<Bytes> old = ReadAll(target.OldFd.Get());
         if (NeedsBackup(old, data, size)) {
             // Never stops the save: the new image is whole and flushed by now.
-            const backups::TKept kept =
-                old ? KeepBackupBesideTheName(*old, target.OldFd) : backups::TKept{EACCES, {}};
+            const backups::TKept kept = old ? KeepBackupBesideTheName(*old, target.OldFd.Get())
+                                            : backups::TKept{EACCES, {}};
             backupProblem = kept.Error;
             previous = kept.Path;
         }
     }
-    if (::renameat(target.FolderFd, temp.Name.c_str(), target.FolderFd, target.Base.c_str()) != 0) {
+    if (::renameat(target.FolderFd.Get(), temp.Name.c_str(), target.FolderFd.Get(),
+                   target.Base.c_str()) != 0) {
         const int renameErr = errno;
-        Discard(target.FolderFd, temp);
+        Discard(target.FolderFd.Get(), temp);
         RaiseErrno(renameErr);
     }
     // Makes the rename itself durable. The new file is in place by now: a folder that
     // cannot be flushed does not undo the save, but the user learns that it may not last.
-    const int folderErr = Sync(target.FolderFd);
+    const int folderErr = Sync(target.FolderFd.Get());
     // The temporary file's lock has done its work: the league's lock is on its folder.
-    ::flock(temp.Fd, LOCK_UN);
+    ::flock(temp.Fd.Get(), LOCK_UN);
     struct stat status {};
-    if (::fstat(temp.Fd, &status) == 0) {
+    if (::fstat(temp.Fd.Get(), &status) == 0) {
         Remember(file, status, target.ThroughLink);
     }
     if (folderErr != 0) {
-        Close(temp.Fd);
         RaiseUnflushed(folderErr, previous);
     }
-    return temp.Fd;
+    return std::move(temp.Fd);
 }
 
 // The in-place path: a backup first, then one write of the whole image over the file,
 // cut to its size, flushed and read back.
-int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data,
-                std::size_t size) {
-    int fd =
-        OpenAt(target.FolderFd, target.Base.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+TDescriptor SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data,
+                        std::size_t size) {
+    TDescriptor opened = OpenAt(target.FolderFd.Get(), target.Base.c_str(),
+                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (!opened.IsOpen()) {
         RaiseErrno(errno);
     }
-    try {
+    const int fd = opened.Get();
+    {
         // Only the very file loaded or last saved (or the one this save made where a
         // dangling link led): whatever else has come to the name since may be any file
         // of this user's that another user gave the name, by a hard link.
@@ -571,11 +558,8 @@ int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data
             }
         }
         Remember(file, status, target.ThroughLink);
-    } catch (...) {
-        Close(fd);
-        throw;
     }
-    return fd;
+    return opened;
 }
 
 // A failed save takes back the file it made where a dangling link led, empty or cut off
@@ -584,32 +568,40 @@ int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data
 void RemoveIfCreated(const TTarget& target) {
     struct stat now {};
     if (target.Created &&
-        ::fstatat(target.FolderFd, target.Base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstatat(target.FolderFd.Get(), target.Base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(now.st_mode) && SameFile(now, target.Status)) {
-        ::unlinkat(target.FolderFd, target.Base.c_str(), 0);
+        ::unlinkat(target.FolderFd.Get(), target.Base.c_str(), 0);
     }
 }
 
+// RemoveIfCreated on every way out of a save but the one that saved.
+struct TTakeBackCreatedUnlessSaved {
+    const TTarget& Target;
+    bool Saved = false;
+    ~TTakeBackCreatedUnlessSaved() {
+        if (!Saved) {
+            RemoveIfCreated(Target);
+        }
+    }
+};
+
 } // namespace
 
-int SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
-              int& backupProblem) {
+TDescriptor SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
+                      int& backupProblem) {
     backupProblem = 0;
     TTarget target;
     Locate(file, name, target);
-    try {
-        const int fd = SaveByRename(file, target, data, size, backupProblem);
-        if (fd >= 0) {
-            return fd;
-        }
+    TTakeBackCreatedUnlessSaved takeBack{target};
+    TDescriptor saved = SaveByRename(file, target, data, size, backupProblem);
+    if (!saved.IsOpen()) {
         if (!target.Exists) {
             RaiseErrno(EACCES);
         }
-        return SaveInPlace(file, target, data, size);
-    } catch (...) {
-        RemoveIfCreated(target);
-        throw;
+        saved = SaveInPlace(file, target, data, size);
     }
+    takeBack.Saved = true;
+    return saved;
 }
 
 } // namespace qordeclar::fileio

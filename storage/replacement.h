@@ -2,6 +2,7 @@
 // The save that replaces the league file. Internal to the storage.
 #pragma once
 
+#include "descriptor.h"
 #include "storagestate.h"
 
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace qordeclar::fileio {
 // the saved file and remembers it in `file`; on failure the old file stays as it was.
 // `backupProblem` gets the errno of a backup that could not be kept (0 when one was, or
 // none was needed).
-int SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
-              int& backupProblem);
+TDescriptor SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
+                      int& backupProblem);
 
 } // namespace qordeclar::fileio

@@ -22,7 +22,7 @@ void SaveAndEnd(TLeague& league) {
 void EndWithoutSaving(TLeague& league) {
     league.Storage.Ended = true;
     // Closing a descriptor loses nothing of the file; the league stays as last saved.
-    fileio::Close(league.Storage.DataFile.Fd);
+    league.Storage.DataFile.Fd.Reset();
 }
 
 TOutsideEnd EndFromOutside(TLeague& league, std::FILE* errors) {

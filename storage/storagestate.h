@@ -5,12 +5,12 @@
 // object; the model never looks inside.
 #pragma once
 
+#include "descriptor.h"
 #include "record.h"
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace qordeclar {
 
@@ -18,21 +18,11 @@ namespace qordeclar {
 class TDataFile {
 public:
     TDataFile() = default;
-    ~TDataFile() {
-        // Closed once whatever close says: a retry could close a descriptor another
-        // thread has been handed meanwhile.
-        if (Fd >= 0) {
-            ::close(Fd);
-        }
-        if (LockFd >= 0) {
-            ::close(LockFd);
-        }
-    }
     TDataFile(const TDataFile&) = delete;
     TDataFile& operator=(const TDataFile&) = delete;
 
-    bool IsOpen() const { return Fd >= 0; }
-    int Fd = -1;
+    bool IsOpen() const { return Fd.IsOpen(); }
+    TDescriptor Fd;
 
     // Which file "qordata.dat" named at the last load or save, and whether through a
     // symbolic link: a save follows only that same link to that same file, and writes in
@@ -43,8 +33,8 @@ public:
     std::uint64_t Inode = 0;
 
     // The league folder, through which this program holds the league's lock for the run;
-    // -1 while it holds none.
-    int LockFd = -1;
+    // none while it holds none.
+    TDescriptor LockFd;
 
     // Where the league folder (the working directory) was at the first open, or when the
     // user was last told that it had moved; empty until the first open.

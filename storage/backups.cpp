@@ -102,20 +102,20 @@ TStamp Now() {
 
 // Makes the entry of a folder just made in `parentFd` durable: until its parent is
 // flushed, a power cut may take the new folder, and all that was kept in it, away.
-int MakeDurable(int parentFd) {
-    return Options().SyncNewFolders ? fileio::Sync(parentFd) : 0;
+int MakeDurable(int parentFd, const TOptions& options) {
+    return options.SyncNewFolders ? fileio::Sync(parentFd) : 0;
 }
 
 // Opens the folder `name` under `parentFd` into `folder`, creating it with `mode` when it
 // is not there; refuses a link, and a folder of another user. Returns 0 or the errno;
 // `created` says whether it made the folder.
-int OpenOwnFolder(int parentFd, const char* name, mode_t mode, TDescriptor& folder,
-                  bool* created = nullptr) {
+int OpenOwnFolder(int parentFd, const char* name, mode_t mode, const TOptions& options,
+                  TDescriptor& folder, bool* created = nullptr) {
     if (::mkdirat(parentFd, name, mode) == 0) {
         if (created != nullptr) {
             *created = true;
         }
-        if (const int err = MakeDurable(parentFd); err != 0) {
+        if (const int err = MakeDurable(parentFd, options); err != 0) {
             return err;
         }
     } else if (errno != EEXIST) {
@@ -135,9 +135,9 @@ int OpenOwnFolder(int parentFd, const char* name, mode_t mode, TDescriptor& fold
 
 // Opens the folder `name` under `parentFd` into `folder`, whoever's it is, creating it as
 // this user's private one when it is not there. Returns 0 or the errno.
-int OpenFolder(int parentFd, const char* name, TDescriptor& folder) {
+int OpenFolder(int parentFd, const char* name, const TOptions& options, TDescriptor& folder) {
     if (::mkdirat(parentFd, name, 0700) == 0) {
-        if (const int err = MakeDurable(parentFd); err != 0) {
+        if (const int err = MakeDurable(parentFd, options); err != 0) {
             return err;
         }
     } else if (errno != EEXIST) {
@@ -242,7 +242,7 @@ int RenameNoReplace(int folderFd, const std::string& from, const std::string& na
 // free name of `nameFor(0)`, `nameFor(1)`, ...; `kept` gets that name.
 template <class NameFor>
 int WriteWhole(int folderFd, const Bytes& bytes, int leagueFd, const struct timespec* mtime,
-               NameFor nameFor, std::string& kept) {
+               NameFor nameFor, const TOptions& options, std::string& kept) {
     fileio::RemoveStaleTempFiles(folderFd, TempBase);
     fileio::TTemp temp;
     if (const int err = fileio::CreateTemp(folderFd, TempBase, temp); err != 0) {
@@ -256,7 +256,7 @@ int WriteWhole(int folderFd, const Bytes& bytes, int leagueFd, const struct time
         const struct timespec times[2] = {{0, UTIME_OMIT}, *mtime};
         err = ::futimens(temp.Fd.Get(), times) == 0 ? 0 : errno;
     }
-    if (err == 0 && Options().Sync) {
+    if (err == 0 && options.Sync) {
         err = fileio::Sync(temp.Fd.Get());
     }
     for (int attempt = 0; err == 0 && attempt < MaxAttempts; ++attempt) {
@@ -265,7 +265,7 @@ int WriteWhole(int folderFd, const Bytes& bytes, int leagueFd, const struct time
         if (err == 0) {
             kept = name;
             temp.Fd.Reset();
-            return MakeDurable(folderFd);
+            return MakeDurable(folderFd, options);
         }
         err = err == EEXIST ? 0 : err;
     }
@@ -288,14 +288,15 @@ enum class EKind { Backup, Season };
 // The folder is listed once: the names choose the new backup's sequence and, with that
 // backup added, what the rule prunes. A backup another save writes meanwhile is only left
 // for the next save to prune, since a rule that knows fewer names removes no more.
-int KeepIn(int folderFd, EKind kind, const Bytes& bytes, int leagueFd, std::string& kept) {
+int KeepIn(int folderFd, EKind kind, const Bytes& bytes, int leagueFd, const TOptions& options,
+           std::string& kept) {
     const TStamp now = Now();
     std::vector<std::string> names = fileio::NamesIn(folderFd);
     if (kind == EKind::Season) {
         const TStamp day{now.Year, now.Month, now.Day};
         return WriteWhole(
             folderFd, bytes, leagueFd, nullptr,
-            [&](int attempt) { return SeasonName(day, attempt + 1); }, kept);
+            [&](int attempt) { return SeasonName(day, attempt + 1); }, options, kept);
     }
     struct stat league {};
     if (::fstat(leagueFd, &league) != 0) {
@@ -308,7 +309,7 @@ int KeepIn(int folderFd, EKind kind, const Bytes& bytes, int leagueFd, std::stri
     const int err = WriteWhole(
         folderFd, bytes, leagueFd, &league.st_mtim,
         [&](int attempt) { return BackupName(first + static_cast<std::uint32_t>(attempt), now); },
-        kept);
+        options, kept);
     if (!kept.empty()) {
         names.push_back(kept);
     }
@@ -316,15 +317,17 @@ int KeepIn(int folderFd, EKind kind, const Bytes& bytes, int leagueFd, std::stri
     return err;
 }
 
-TKept KeepBeside(int besideFd, EKind kind, const Bytes& bytes, int leagueFd) {
+TKept KeepBeside(int besideFd, EKind kind, const Bytes& bytes, int leagueFd,
+                 const TOptions& options) {
     bool created = false;
     TDescriptor folder;
-    if (const int err = OpenOwnFolder(besideFd, FolderName, 0700, folder, &created); err != 0) {
+    if (const int err = OpenOwnFolder(besideFd, FolderName, 0700, options, folder, &created);
+        err != 0) {
         return {err, {}};
     }
     ShareLikeTheLeague(folder.Get(), leagueFd);
     std::string kept;
-    const int err = KeepIn(folder.Get(), kind, bytes, leagueFd, kept);
+    const int err = KeepIn(folder.Get(), kind, bytes, leagueFd, options, kept);
     folder.Reset();
     if (created && kept.empty()) {
         // Nothing came of it: the folder made for it goes again, while it is empty.
@@ -349,7 +352,7 @@ std::optional<std::string> StateRoot() {
 // Opens into `folder`, creating each missing step as the user's own private folder and
 // making it durable, velkor's folder in the state folder for the league in the working
 // folder, and gives its path. Returns 0 or the errno.
-int OpenStateFolder(TDescriptor& folder, std::string& folderPath) {
+int OpenStateFolder(const TOptions& options, TDescriptor& folder, std::string& folderPath) {
     const std::optional<std::string> state = StateRoot();
     const std::optional<std::string> full = StateFolderPath();
     if (!state || !full) {
@@ -374,8 +377,9 @@ int OpenStateFolder(TDescriptor& folder, std::string& folderPath) {
         // Folders above velkor's own may belong to others (a home under /home); only
         // velkor's own must be the user's.
         TDescriptor next;
-        const int err = start > state->size() ? OpenOwnFolder(fd.Get(), part.c_str(), 0700, next)
-                                              : OpenFolder(fd.Get(), part.c_str(), next);
+        const int err = start > state->size()
+                            ? OpenOwnFolder(fd.Get(), part.c_str(), 0700, options, next)
+                            : OpenFolder(fd.Get(), part.c_str(), options, next);
         if (err != 0) {
             return err;
         }
@@ -386,23 +390,18 @@ int OpenStateFolder(TDescriptor& folder, std::string& folderPath) {
     return 0;
 }
 
-TKept KeepInStateFolder(EKind kind, const Bytes& bytes, int leagueFd) {
+TKept KeepInStateFolder(EKind kind, const Bytes& bytes, int leagueFd, const TOptions& options) {
     TDescriptor folder;
     std::string path;
-    if (const int err = OpenStateFolder(folder, path); err != 0) {
+    if (const int err = OpenStateFolder(options, folder, path); err != 0) {
         return {err, {}};
     }
     std::string kept;
-    const int err = KeepIn(folder.Get(), kind, bytes, leagueFd, kept);
+    const int err = KeepIn(folder.Get(), kind, bytes, leagueFd, options, kept);
     return {err, kept.empty() ? std::string() : path + "/" + kept};
 }
 
 } // namespace
-
-TOptions& Options() {
-    static TOptions options;
-    return options;
-}
 
 std::optional<TBackupName> ParseBackupName(std::string_view name) {
     std::string_view rest = name;
@@ -525,8 +524,9 @@ void PruneBackups(int folderFd, long today, const std::string& kept) {
     Prune(folderFd, fileio::NamesIn(folderFd), today, kept);
 }
 
-TKept KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd) {
-    return KeepBeside(besideFd, EKind::Backup, bytes, leagueFd);
+TKept KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd,
+                 const TOptions& options) {
+    return KeepBeside(besideFd, EKind::Backup, bytes, leagueFd, options);
 }
 
 std::optional<std::string> StateFolderPath() {
@@ -544,16 +544,18 @@ std::optional<std::string> StateFolderPath() {
     return *state + "/velkor/backups" + here.data();
 }
 
-TKept KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, int leagueFd) {
-    return KeepInStateFolder(EKind::Backup, bytes, leagueFd);
+TKept KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, int leagueFd,
+                              const TOptions& options) {
+    return KeepInStateFolder(EKind::Backup, bytes, leagueFd, options);
 }
 
-TKept KeepSeason(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd) {
-    const TKept beside = KeepBeside(besideFd, EKind::Season, bytes, leagueFd);
+TKept KeepSeason(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd,
+                 const TOptions& options) {
+    const TKept beside = KeepBeside(besideFd, EKind::Season, bytes, leagueFd, options);
     if (beside.Error == 0) {
         return beside;
     }
-    const TKept own = KeepInStateFolder(EKind::Season, bytes, leagueFd);
+    const TKept own = KeepInStateFolder(EKind::Season, bytes, leagueFd, options);
     return own.Error == 0 ? own : beside;
 }
 

@@ -255,7 +255,8 @@ int KeepSeason(TLeague& league, const TLeagueRecord::Image& season) {
         const TDescriptor beside = fileio::Open(".", O_RDONLY | O_DIRECTORY);
         err = !beside.IsOpen() ? errno
                                : backups::KeepSeason(beside.Get(), {season.begin(), season.end()},
-                                                     league.Storage.DataFile.Fd.Get())
+                                                     league.Storage.DataFile.Fd.Get(),
+                                                     league.Storage.BackupOptions)
                                      .Error;
     }
     return err;
@@ -304,8 +305,9 @@ void SaveRecord(TLeague& league) {
     const TLeagueRecord::Image& image = league.LeagueRecord.image();
     int backupProblem = 0;
     try {
-        league.Storage.DataFile.Fd = fileio::SaveImage(league.Storage.DataFile, DataFileName,
-                                                       image.data(), image.size(), backupProblem);
+        league.Storage.DataFile.Fd =
+            fileio::SaveImage(league.Storage.DataFile, DataFileName, image.data(), image.size(),
+                              league.Storage.BackupOptions, backupProblem);
     } catch (const EIOError&) {
         // The failed save's own recovery, not a clean-up: the file it left whole is opened
         // again, so that the run goes on as after a failed write in place.

@@ -402,12 +402,13 @@ bool NoRoom(int err) {
     return err == ENOSPC || err == EDQUOT;
 }
 
-backups::TKept KeepBackupBesideTheName(const Bytes& old, int leagueFd) {
+backups::TKept KeepBackupBesideTheName(const Bytes& old, int leagueFd,
+                                       const backups::TOptions& options) {
     const TDescriptor beside = Open(".", O_RDONLY | O_DIRECTORY);
     if (!beside.IsOpen()) {
         return {errno, {}};
     }
-    return backups::KeepBackup(beside.Get(), old, leagueFd);
+    return backups::KeepBackup(beside.Get(), old, leagueFd, options);
 }
 
 // The whole new image went into the file, but what makes it last failed: its flush, its
@@ -423,14 +424,15 @@ backups::TKept KeepBackupBesideTheName(const Bytes& old, int leagueFd) {
     throw EIOError(EIOError::CodeForErrno(err), message, true);
 }
 
-bool NeedsBackup(const std::optional<Bytes>& old, const std::uint8_t* data, std::size_t size) {
-    return backups::Options().Enabled && !(old && old->empty()) && !Holds(old, data, size);
+bool NeedsBackup(const std::optional<Bytes>& old, const std::uint8_t* data, std::size_t size,
+                 const backups::TOptions& options) {
+    return options.Enabled && !(old && old->empty()) && !Holds(old, data, size);
 }
 
 // The rename path. Returns the new file's descriptor, or none where the file is to be
 // written in place instead.
 TDescriptor SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data,
-                         std::size_t size, int& backupProblem) {
+                         std::size_t size, const backups::TOptions& options, int& backupProblem) {
     if (!FolderTakesRename(target)) {
         return {};
     }
@@ -463,10 +465,11 @@ TDescriptor SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* d
     std::string previous;
     if (target.Exists) {
         const std::optional<Bytes> old = ReadAll(target.OldFd.Get());
-        if (NeedsBackup(old, data, size)) {
+        if (NeedsBackup(old, data, size, options)) {
             // Never stops the save: the new image is whole and flushed by now.
-            const backups::TKept kept = old ? KeepBackupBesideTheName(*old, target.OldFd.Get())
-                                            : backups::TKept{EACCES, {}};
+            const backups::TKept kept =
+                old ? KeepBackupBesideTheName(*old, target.OldFd.Get(), options)
+                    : backups::TKept{EACCES, {}};
             backupProblem = kept.Error;
             previous = kept.Path;
         }
@@ -495,7 +498,7 @@ TDescriptor SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* d
 // The in-place path: a backup first, then one write of the whole image over the file,
 // cut to its size, flushed and read back.
 TDescriptor SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data,
-                        std::size_t size) {
+                        std::size_t size, const backups::TOptions& options) {
     TDescriptor opened = OpenAt(target.FolderFd.Get(), target.Base.c_str(),
                                 O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (!opened.IsOpen()) {
@@ -524,10 +527,10 @@ TDescriptor SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8
             }
             // The write in place may be cut off half-way: it never risks the only copy.
             backups::TKept kept;
-            if (NeedsBackup(old, data, size)) {
-                kept = KeepBackupBesideTheName(*old, fd);
+            if (NeedsBackup(old, data, size, options)) {
+                kept = KeepBackupBesideTheName(*old, fd, options);
                 if (kept.Error != 0) {
-                    const backups::TKept own = backups::KeepBackupInStateFolder(*old, fd);
+                    const backups::TKept own = backups::KeepBackupInStateFolder(*old, fd, options);
                     if (own.Error != 0) {
                         RaiseErrno(kept.Error);
                     }
@@ -588,17 +591,17 @@ struct TTakeBackCreatedUnlessSaved {
 } // namespace
 
 TDescriptor SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
-                      int& backupProblem) {
+                      const backups::TOptions& options, int& backupProblem) {
     backupProblem = 0;
     TTarget target;
     Locate(file, name, target);
     TTakeBackCreatedUnlessSaved takeBack{target};
-    TDescriptor saved = SaveByRename(file, target, data, size, backupProblem);
+    TDescriptor saved = SaveByRename(file, target, data, size, options, backupProblem);
     if (!saved.IsOpen()) {
         if (!target.Exists) {
             RaiseErrno(EACCES);
         }
-        saved = SaveInPlace(file, target, data, size);
+        saved = SaveInPlace(file, target, data, size, options);
     }
     takeBack.Saved = true;
     return saved;

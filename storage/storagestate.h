@@ -5,6 +5,7 @@
 // object; the model never looks inside.
 #pragma once
 
+#include "backups.h"
 #include "descriptor.h"
 #include "record.h"
 
@@ -49,6 +50,8 @@ struct TStorageState {
     bool HoldsLeague = false;
     // The image last loaded from or saved to the file; the initialised record at start.
     TLeagueRecord::Image StoredImage{};
+    // What a save asks of its backup; the program never changes them, a benchmark does.
+    backups::TOptions BackupOptions;
 
     // The run has ended (see runend.h): whatever way of ending comes later adds nothing.
     bool Ended = false;

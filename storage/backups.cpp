@@ -350,11 +350,12 @@ std::optional<std::string> StateRoot() {
 }
 
 // Opens into `folder`, creating each missing step as the user's own private folder and
-// making it durable, velkor's folder in the state folder for the league in the working
-// folder, and gives its path. Returns 0 or the errno.
-int OpenStateFolder(const TOptions& options, TDescriptor& folder, std::string& folderPath) {
+// making it durable, velkor's folder in the state folder for the league in `leagueFolder`,
+// and gives its path. Returns 0 or the errno.
+int OpenStateFolder(const std::string& leagueFolder, const TOptions& options, TDescriptor& folder,
+                    std::string& folderPath) {
     const std::optional<std::string> state = StateRoot();
-    const std::optional<std::string> full = StateFolderPath();
+    const std::optional<std::string> full = StateFolderPath(leagueFolder);
     if (!state || !full) {
         return errno;
     }
@@ -390,10 +391,11 @@ int OpenStateFolder(const TOptions& options, TDescriptor& folder, std::string& f
     return 0;
 }
 
-TKept KeepInStateFolder(EKind kind, const Bytes& bytes, int leagueFd, const TOptions& options) {
+TKept KeepInStateFolder(EKind kind, const Bytes& bytes, int leagueFd,
+                        const std::string& leagueFolder, const TOptions& options) {
     TDescriptor folder;
     std::string path;
-    if (const int err = OpenStateFolder(options, folder, path); err != 0) {
+    if (const int err = OpenStateFolder(leagueFolder, options, folder, path); err != 0) {
         return {err, {}};
     }
     std::string kept;
@@ -529,33 +531,33 @@ TKept KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, int leagu
     return KeepBeside(besideFd, EKind::Backup, bytes, leagueFd, options);
 }
 
-std::optional<std::string> StateFolderPath() {
+std::optional<std::string> StateFolderPath(const std::string& leagueFolder) {
     const std::optional<std::string> state = StateRoot();
     if (!state) {
+        return std::nullopt;
+    }
+    if (leagueFolder.empty() || leagueFolder[0] != '/') {
+        errno = ENOENT;
         return std::nullopt;
     }
     // Each league keeps, and prunes, backups of its own: below velkor's folder the path of
     // the folder that holds the league's name, so /home/jan/club's go to
     // velkor/backups/home/jan/club.
-    std::array<char, PATH_MAX> here{};
-    if (::getcwd(here.data(), here.size()) == nullptr) {
-        return std::nullopt;
-    }
-    return *state + "/velkor/backups" + here.data();
+    return *state + "/velkor/backups" + leagueFolder;
 }
 
 TKept KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, int leagueFd,
-                              const TOptions& options) {
-    return KeepInStateFolder(EKind::Backup, bytes, leagueFd, options);
+                              const std::string& leagueFolder, const TOptions& options) {
+    return KeepInStateFolder(EKind::Backup, bytes, leagueFd, leagueFolder, options);
 }
 
 TKept KeepSeason(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd,
-                 const TOptions& options) {
+                 const std::string& leagueFolder, const TOptions& options) {
     const TKept beside = KeepBeside(besideFd, EKind::Season, bytes, leagueFd, options);
     if (beside.Error == 0) {
         return beside;
     }
-    const TKept own = KeepInStateFolder(EKind::Season, bytes, leagueFd, options);
+    const TKept own = KeepInStateFolder(EKind::Season, bytes, leagueFd, leagueFolder, options);
     return own.Error == 0 ? own : beside;
 }
 

@@ -88,21 +88,21 @@ struct TKept {
 // leaves no file behind.
 TKept KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd,
                  const TOptions& options = {});
-// This league's folder in the user's own state folder: the working folder's path below
+// The state folder of the league in `leagueFolder` (an absolute path): that path below
 // $XDG_STATE_HOME/velkor/backups ($HOME/.local/state/velkor/backups without it). None, with
-// errno set, without either or where the working folder has no path.
-std::optional<std::string> StateFolderPath();
+// errno set, without either or for a league folder without a path.
+std::optional<std::string> StateFolderPath(const std::string& leagueFolder);
 
 // The same in the user's own $XDG_STATE_HOME/velkor/backups, for a league whose own folder
-// takes no file: in the folder there that repeats the path of the working folder, which
-// holds the league's name (…/velkor/backups/home/jan/club for /home/jan/club).
+// takes no file: in the folder there that repeats the path `leagueFolder` of the folder
+// that holds the league's name (…/velkor/backups/home/jan/club for /home/jan/club).
 TKept KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, int leagueFd,
-                              const TOptions& options = {});
+                              const std::string& leagueFolder, const TOptions& options = {});
 // Keeps `bytes`, a season's last league, as the next season of today beside the backups
 // under `besideFd`, or where that folder takes no file in the state folder; no pruning
 // ever removes it. The rules of a backup hold, but its modification time is now, when the
 // season ended.
 TKept KeepSeason(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd,
-                 const TOptions& options = {});
+                 const std::string& leagueFolder, const TOptions& options = {});
 
 } // namespace qordeclar::backups

@@ -41,15 +41,18 @@ constexpr int SecondName = -1;
 
 // Whether the open file `fd`, reached by the name or through a link, has a second name in
 // a folder others may write.
-bool HasSecondNameWhereOthersWrite(int fd, const struct stat& status, bool throughLink) {
+bool HasSecondNameWhereOthersWrite(TDataFile& file, const struct stat& status, bool throughLink) {
     if (status.st_nlink <= 1) {
         return false;
     }
+    if (!throughLink) {
+        const int folder = fileio::LeagueFolder(file);
+        return folder < 0 || fileio::SecondNameWhereOthersWrite(status, folder);
+    }
     TDescriptor folder;
     try {
-        folder = fileio::Open(
-            throughLink ? fileio::FolderOf(fileio::PathOf(fd, DataFileName)).c_str() : ".",
-            O_RDONLY | O_DIRECTORY);
+        folder = fileio::Open(fileio::FolderOf(fileio::PathOf(file.Fd.Get(), DataFileName)).c_str(),
+                              O_RDONLY | O_DIRECTORY);
     } catch (const EIOError&) {
         return true;
     }
@@ -87,7 +90,7 @@ int OpenExisting(TDataFile& file) {
         file.Fd.Reset();
         return EACCES;
     }
-    if (HasSecondNameWhereOthersWrite(file.Fd.Get(), status, link)) {
+    if (HasSecondNameWhereOthersWrite(file, status, link)) {
         file.Fd.Reset();
         return SecondName;
     }
@@ -151,16 +154,16 @@ bool SameButForCase(std::string_view name) {
 
 // The names in the working folder that differ from "qordata.dat" only in capitals and
 // hold a league as this program would take one: a regular file of one name, no link.
-std::vector<std::string> LeaguesInOtherCapitals() {
+std::vector<std::string> LeaguesInOtherCapitals(TDataFile& file) {
     std::vector<std::string> found;
-    const TDescriptor folder = fileio::Open(".", O_RDONLY | O_DIRECTORY);
-    if (!folder.IsOpen()) {
+    const int folder = fileio::LeagueFolder(file);
+    if (folder < 0) {
         return found;
     }
-    for (const std::string& name : fileio::NamesIn(folder.Get())) {
+    for (const std::string& name : fileio::NamesIn(folder)) {
         struct stat entry {};
         if (SameButForCase(name) &&
-            ::fstatat(folder.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+            ::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(entry.st_mode) && entry.st_nlink == 1) {
             found.push_back(name);
         }
@@ -179,8 +182,8 @@ std::string NamedInTurn(const std::vector<std::string>& names) {
 
 // Gives the one league found under other capitals the name "qordata.dat"; true when it
 // did. Several are a choice that only the user can make: named in the error, nothing made.
-bool TakeLeagueInOtherCapitals(const TLeague& league) {
-    const std::vector<std::string> found = LeaguesInOtherCapitals();
+bool TakeLeagueInOtherCapitals(TLeague& league) {
+    const std::vector<std::string> found = LeaguesInOtherCapitals(league.Storage.DataFile);
     if (found.empty()) {
         return false;
     }
@@ -192,8 +195,8 @@ bool TakeLeagueInOtherCapitals(const TLeague& league) {
     // Never over a qordata.dat that came meanwhile: that one is then the league. A file
     // system that cannot rename on that condition (EINVAL) is asked after a last look.
     const char* name = found.front().c_str();
-    int err =
-        ::renameat2(AT_FDCWD, name, AT_FDCWD, DataFileName, RENAME_NOREPLACE) == 0 ? 0 : errno;
+    const int folder = fileio::LeagueFolder(league.Storage.DataFile);
+    int err = ::renameat2(folder, name, folder, DataFileName, RENAME_NOREPLACE) == 0 ? 0 : errno;
     if (err == EINVAL) {
         struct stat there {};
         err = ::lstat(DataFileName, &there) == 0  ? EEXIST
@@ -211,31 +214,20 @@ bool TakeLeagueInOtherCapitals(const TLeague& league) {
 }
 
 // ---------------------------------------------------------------------------
-// The league folder moved while the program runs: the working directory moves with it,
-// so the league is saved where the folder now is, and the user is told where that is.
-
-std::string WorkingFolder() {
-    std::vector<char> buffer(PATH_MAX);
-    return ::getcwd(buffer.data(), buffer.size()) != nullptr ? std::string(buffer.data())
-                                                             : std::string();
-}
-
-void NoteWhereTheFolderIs(TDataFile& file) {
-    if (file.FolderPath.empty()) {
-        file.FolderPath = WorkingFolder();
-    }
-}
+// The league folder moved while the program runs: the folder held open moves with it, so
+// the league is saved where the folder now is, and the user is told where that is.
 
 // The folder's new path when it is no longer where it was last known to be; empty when
 // it is, or when that cannot be told.
 std::string FolderMovedTo(TDataFile& file) {
     struct stat here {
     }, there{};
-    if (file.FolderPath.empty() || ::stat(".", &here) != 0 ||
+    if (file.FolderPath.empty() || !file.Folder.IsOpen() ||
+        ::fstat(file.Folder.Get(), &here) != 0 ||
         (::stat(file.FolderPath.c_str(), &there) == 0 && fileio::SameFile(here, there))) {
         return {};
     }
-    std::string now = WorkingFolder();
+    std::string now = fileio::FolderPathOf(file.Folder.Get());
     if (now.empty() || now == file.FolderPath) {
         return {};
     }
@@ -252,12 +244,13 @@ std::string BackupFailureMessage(int err) {
 int KeepSeason(TLeague& league, const TLeagueRecord::Image& season) {
     int err = EBADF;
     if (league.Storage.DataFile.IsOpen()) {
-        const TDescriptor beside = fileio::Open(".", O_RDONLY | O_DIRECTORY);
-        err = !beside.IsOpen() ? errno
-                               : backups::KeepSeason(beside.Get(), {season.begin(), season.end()},
-                                                     league.Storage.DataFile.Fd.Get(),
-                                                     league.Storage.BackupOptions)
-                                     .Error;
+        TDataFile& file = league.Storage.DataFile;
+        const int beside = fileio::LeagueFolder(file);
+        err = beside < 0
+                  ? errno
+                  : backups::KeepSeason(beside, {season.begin(), season.end()}, file.Fd.Get(),
+                                        file.FolderPath, league.Storage.BackupOptions)
+                        .Error;
     }
     return err;
 }
@@ -265,7 +258,8 @@ int KeepSeason(TLeague& league, const TLeagueRecord::Image& season) {
 } // namespace
 
 void OpenDataFile(TLeague& league) {
-    NoteWhereTheFolderIs(league.Storage.DataFile);
+    // Where the lock did not open the league folder, the first open does.
+    (void)fileio::LeagueFolder(league.Storage.DataFile);
     int err = OpenExisting(league.Storage.DataFile);
     if (err == ENOENT && TakeLeagueInOtherCapitals(league)) {
         err = OpenExisting(league.Storage.DataFile);

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qordeclar::fileio {
@@ -131,6 +132,31 @@ std::string PathOf(int fd, const char* name) {
         return buffer.data();
     }
     RaiseErrno(errno);
+}
+
+int LeagueFolder(TDataFile& file) {
+    if (!file.Folder.IsOpen()) {
+        // The one place that opens the working directory; from here on the run holds it.
+        file.Folder = Open(".", O_RDONLY | O_DIRECTORY);
+        if (!file.Folder.IsOpen()) {
+            return -1;
+        }
+        file.FolderPath = FolderPathOf(file.Folder.Get());
+    }
+    return file.Folder.Get();
+}
+
+std::string FolderPathOf(int folderFd) {
+    struct stat status {};
+    // A removed folder has no path left; the kernel would name it "PATH (deleted)".
+    if (::fstat(folderFd, &status) != 0 || status.st_nlink == 0) {
+        return {};
+    }
+    try {
+        return PathOf(folderFd, ".");
+    } catch (const EIOError&) {
+        return {};
+    }
 }
 
 std::string FolderOf(const std::string& path) {

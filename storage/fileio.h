@@ -67,6 +67,13 @@ inline bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// The league folder's descriptor: opened from the working directory the first time and
+// held in `file` for the run, with its path. -1, with errno set, where it cannot be opened.
+int LeagueFolder(TDataFile& file);
+// The path of a folder held open, as the kernel names it; empty for a folder that has
+// been removed, or whose path cannot be told.
+std::string FolderPathOf(int folderFd);
+
 // The path of the file that `fd` (opened as `name`) is open on, as the kernel names it.
 std::string PathOf(int fd, const char* name);
 // The folder part of a path: "." for a bare name.

@@ -10,30 +10,29 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <utility>
 
 namespace qordeclar {
 
 ELeagueLock LockLeague(TLeague& league) {
     TDataFile& file = league.Storage.DataFile;
-    if (file.LockFd.IsOpen()) {
+    if (file.Locked) {
         return ELeagueLock::Held;
     }
-    TDescriptor fd = fileio::Open(".", O_RDONLY | O_DIRECTORY);
-    if (!fd.IsOpen()) {
+    const int fd = fileio::LeagueFolder(file);
+    if (fd < 0) {
         // A folder this user may enter but not list: opening the league says the rest.
         return ELeagueLock::Unavailable;
     }
     int rc;
     do {
-        rc = ::flock(fd.Get(), LOCK_EX | LOCK_NB);
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         const int err = errno;
         // ENOLCK and the like: a file system that takes no lock; go on without.
         return err == EWOULDBLOCK ? ELeagueLock::HeldElsewhere : ELeagueLock::Unavailable;
     }
-    file.LockFd = std::move(fd);
+    file.Locked = true;
     return ELeagueLock::Held;
 }
 

@@ -49,7 +49,8 @@ constexpr time_t UnlockedTempLifetime = 60 * 60;
 
 // What a save writes: the existing file (if any) in the folder that holds it.
 struct TTarget {
-    TDescriptor FolderFd;
+    int FolderFd = -1;     // the league folder, or OwnFolder
+    TDescriptor OwnFolder; // the folder a link leads to, held for the save
     std::string Base;
     bool Exists = false;
     struct stat Status {};
@@ -122,10 +123,11 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
         RaiseErrno(EACCES);
     }
     fd.Reset();
-    target.FolderFd = OpenFolderOrRaise(FolderOf(path).c_str());
+    target.OwnFolder = OpenFolderOrRaise(FolderOf(path).c_str());
+    target.FolderFd = target.OwnFolder.Get();
     target.Base = BaseOf(path);
     struct stat there {};
-    if (::fstatat(target.FolderFd.Get(), target.Base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+    if (::fstatat(target.FolderFd, target.Base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
         !S_ISREG(there.st_mode) || !SameFile(there, status)) {
         RaiseErrno(EACCES);
     }
@@ -137,20 +139,29 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
 
 // Finds the file a save replaces: the plain file of that name, a link's file where it is
 // the one loaded, or nothing (a new file in the working folder).
-void Locate(const TDataFile& file, const char* name, TTarget& target) {
+// The league folder, held for the run; raises where it cannot be opened.
+int LeagueFolderOrRaise(TDataFile& file) {
+    const int folder = LeagueFolder(file);
+    if (folder < 0) {
+        RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
+    }
+    return folder;
+}
+
+void Locate(TDataFile& file, const char* name, TTarget& target) {
     struct stat entry {};
     if (::fstatat(AT_FDCWD, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) {
             RaiseErrno(errno);
         }
-        target.FolderFd = OpenFolderOrRaise(".");
+        target.FolderFd = LeagueFolderOrRaise(file);
         target.Base = name;
         return;
     }
     if (S_ISLNK(entry.st_mode)) {
         LocateThroughLink(file, name, entry, target);
     } else if (S_ISREG(entry.st_mode)) {
-        target.FolderFd = OpenFolderOrRaise(".");
+        target.FolderFd = LeagueFolderOrRaise(file);
         target.Base = name;
         target.Exists = true;
         target.Status = entry;
@@ -160,12 +171,12 @@ void Locate(const TDataFile& file, const char* name, TTarget& target) {
     }
     // A rename ignores the permission bits of the file it replaces; a read-only league
     // file has to refuse the save as an in-place write would.
-    if (::faccessat(target.FolderFd.Get(), target.Base.c_str(), W_OK, AT_EACCESS) != 0) {
+    if (::faccessat(target.FolderFd, target.Base.c_str(), W_OK, AT_EACCESS) != 0) {
         RaiseErrno(errno);
     }
     // The file as it is now: another program may have put a new one in its place since.
-    target.OldFd = OpenAt(target.FolderFd.Get(), target.Base.c_str(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    target.OldFd =
+        OpenAt(target.FolderFd, target.Base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     struct stat opened {};
     if (target.OldFd.IsOpen()) {
         if (::fstat(target.OldFd.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
@@ -175,7 +186,7 @@ void Locate(const TDataFile& file, const char* name, TTarget& target) {
             target.OldFd.Reset();
         }
     }
-    if (target.Exists && SecondNameWhereOthersWrite(target.Status, target.FolderFd.Get())) {
+    if (target.Exists && SecondNameWhereOthersWrite(target.Status, target.FolderFd)) {
         RaiseSecondName();
     }
 }
@@ -388,8 +399,8 @@ bool FolderTakesRename(const TTarget& target) {
     }
     struct stat folder {};
     if (target.Status.st_nlink > 1 ||
-        ::faccessat(target.FolderFd.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0 ||
-        ::fstat(target.FolderFd.Get(), &folder) != 0) {
+        ::faccessat(target.FolderFd, ".", W_OK | X_OK, AT_EACCESS) != 0 ||
+        ::fstat(target.FolderFd, &folder) != 0) {
         return false;
     }
     // In a sticky folder only the file's or the folder's owner may replace the file.
@@ -402,13 +413,13 @@ bool NoRoom(int err) {
     return err == ENOSPC || err == EDQUOT;
 }
 
-backups::TKept KeepBackupBesideTheName(const Bytes& old, int leagueFd,
+backups::TKept KeepBackupBesideTheName(TDataFile& file, const Bytes& old, int leagueFd,
                                        const backups::TOptions& options) {
-    const TDescriptor beside = Open(".", O_RDONLY | O_DIRECTORY);
-    if (!beside.IsOpen()) {
+    const int beside = LeagueFolder(file);
+    if (beside < 0) {
         return {errno, {}};
     }
-    return backups::KeepBackup(beside.Get(), old, leagueFd, options);
+    return backups::KeepBackup(beside, old, leagueFd, options);
 }
 
 // The whole new image went into the file, but what makes it last failed: its flush, its
@@ -436,22 +447,22 @@ TDescriptor SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* d
     if (!FolderTakesRename(target)) {
         return {};
     }
-    RemoveStaleTempFiles(target.FolderFd.Get(), target.Base);
+    RemoveStaleTempFiles(target.FolderFd, target.Base);
     TTemp temp;
-    if (const int err = CreateTemp(target.FolderFd.Get(), target.Base, temp); err != 0) {
+    if (const int err = CreateTemp(target.FolderFd, target.Base, temp); err != 0) {
         if (target.Exists && (err == EACCES || err == EPERM || NoRoom(err))) {
             return {};
         }
         RaiseErrno(err == ENOENT ? ENOTDIR : err);
     }
     if (!MakeEqual(temp.Fd.Get(), target)) {
-        Discard(target.FolderFd.Get(), temp);
+        Discard(target.FolderFd, temp);
         return {};
     }
     const TWritten written = WriteAt(temp.Fd.Get(), data, size, 0);
     const int err = written.Error != 0 ? written.Error : Sync(temp.Fd.Get());
     if (err != 0) {
-        Discard(target.FolderFd.Get(), temp);
+        Discard(target.FolderFd, temp);
         // No room for a second copy: the file itself still takes the image. A file-size
         // limit cuts an overwrite as well, so that fails here.
         if (target.Exists && NoRoom(err)) {
@@ -468,21 +479,20 @@ TDescriptor SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* d
         if (NeedsBackup(old, data, size, options)) {
             // Never stops the save: the new image is whole and flushed by now.
             const backups::TKept kept =
-                old ? KeepBackupBesideTheName(*old, target.OldFd.Get(), options)
+                old ? KeepBackupBesideTheName(file, *old, target.OldFd.Get(), options)
                     : backups::TKept{EACCES, {}};
             backupProblem = kept.Error;
             previous = kept.Path;
         }
     }
-    if (::renameat(target.FolderFd.Get(), temp.Name.c_str(), target.FolderFd.Get(),
-                   target.Base.c_str()) != 0) {
+    if (::renameat(target.FolderFd, temp.Name.c_str(), target.FolderFd, target.Base.c_str()) != 0) {
         const int renameErr = errno;
-        Discard(target.FolderFd.Get(), temp);
+        Discard(target.FolderFd, temp);
         RaiseErrno(renameErr);
     }
     // Makes the rename itself durable. The new file is in place by now: a folder that
     // cannot be flushed does not undo the save, but the user learns that it may not last.
-    const int folderErr = Sync(target.FolderFd.Get());
+    const int folderErr = Sync(target.FolderFd);
     // The temporary file's lock has done its work: the league's lock is on its folder.
     ::flock(temp.Fd.Get(), LOCK_UN);
     struct stat status {};
@@ -499,8 +509,8 @@ TDescriptor SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* d
 // cut to its size, flushed and read back.
 TDescriptor SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data,
                         std::size_t size, const backups::TOptions& options) {
-    TDescriptor opened = OpenAt(target.FolderFd.Get(), target.Base.c_str(),
-                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    TDescriptor opened =
+        OpenAt(target.FolderFd, target.Base.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (!opened.IsOpen()) {
         RaiseErrno(errno);
     }
@@ -528,9 +538,10 @@ TDescriptor SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8
             // The write in place may be cut off half-way: it never risks the only copy.
             backups::TKept kept;
             if (NeedsBackup(old, data, size, options)) {
-                kept = KeepBackupBesideTheName(*old, fd, options);
+                kept = KeepBackupBesideTheName(file, *old, fd, options);
                 if (kept.Error != 0) {
-                    const backups::TKept own = backups::KeepBackupInStateFolder(*old, fd, options);
+                    const backups::TKept own =
+                        backups::KeepBackupInStateFolder(*old, fd, file.FolderPath, options);
                     if (own.Error != 0) {
                         RaiseErrno(kept.Error);
                     }
@@ -571,9 +582,9 @@ TDescriptor SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8
 void RemoveIfCreated(const TTarget& target) {
     struct stat now {};
     if (target.Created &&
-        ::fstatat(target.FolderFd.Get(), target.Base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstatat(target.FolderFd, target.Base.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(now.st_mode) && SameFile(now, target.Status)) {
-        ::unlinkat(target.FolderFd.Get(), target.Base.c_str(), 0);
+        ::unlinkat(target.FolderFd, target.Base.c_str(), 0);
     }
 }
 

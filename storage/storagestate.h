@@ -33,12 +33,16 @@ public:
     std::uint64_t Device = 0;
     std::uint64_t Inode = 0;
 
-    // The league folder, through which this program holds the league's lock for the run;
-    // none while it holds none.
-    TDescriptor LockFd;
+    // The league folder (the working directory), opened once for the run: at the lock, or
+    // at the first open where there is none. Saves, backups and the lock go through it.
+    TDescriptor Folder;
+    // Whether this program holds the league's lock, on Folder.
+    bool Locked = false;
+    // The descriptor that holds the lock; -1 while none is held.
+    int LockFd() const { return Locked ? Folder.Get() : -1; }
 
-    // Where the league folder (the working directory) was at the first open, or when the
-    // user was last told that it had moved; empty until the first open.
+    // Where the league folder was when it was opened, or when the user was last told that
+    // it had moved; empty until then, or where its path cannot be told.
     std::string FolderPath;
 };
 

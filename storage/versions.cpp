@@ -146,7 +146,11 @@ std::vector<TVersion> ListVersions() {
         beside = ::fstat(folder.Get(), &besideStatus) == 0;
         ReadFolder(folder.Get(), false, runs[0], runs[1]);
     }
-    if (const auto path = backups::StateFolderPath()) {
+    // The working folder's path names its versions in the state folder; a reader opens it
+    // for that once, and writes nothing.
+    const TDescriptor here = fileio::Open(".", O_RDONLY | O_DIRECTORY);
+    if (const auto path =
+            backups::StateFolderPath(here.IsOpen() ? fileio::FolderPathOf(here.Get()) : "")) {
         const TDescriptor folder = fileio::Open(path->c_str(), O_RDONLY | O_DIRECTORY);
         struct stat status {};
         // Never the same folder twice, should the state folder lead to the league's own.

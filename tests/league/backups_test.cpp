@@ -458,7 +458,7 @@ TEST_F(BackupTest, TheStateFolderKeepsEachLeaguesBackupsApart) {
     const auto keep = [&](const std::string& folder, const Bytes& bytes, int times) {
         fs::current_path(folder);
         for (int i = 0; i < times; ++i) {
-            ASSERT_EQ(backups::KeepBackupInStateFolder(bytes, league).Error, 0);
+            ASSERT_EQ(backups::KeepBackupInStateFolder(bytes, league, folder).Error, 0);
         }
     };
     keep(club, clubs, 3);

@@ -100,23 +100,18 @@ const Bytes OldLeague = ImageBytes(SampleRecord(2));
 
 void Nothing(const std::string&) {}
 
-// The working folder gone while it is the working folder: its path cannot be told.
-int BackupInStateFolderWithoutWorkingFolder(const std::string& folder) {
+// A league folder whose path cannot be told (it was removed): no state folder for it.
+int BackupInStateFolderWithoutFolderPath(const std::string& folder) {
     const TEnvironment state("XDG_STATE_HOME", (folder + "/state").c_str());
     const TLeagueOnDisk league;
-    fs::create_directory(folder + "/gone");
-    fs::current_path(folder + "/gone");
-    fs::remove(folder + "/gone");
-    const int err = backups::KeepBackupInStateFolder(OldLeague, league.Fd).Error;
-    fs::current_path(folder);
-    return err;
+    return backups::KeepBackupInStateFolder(OldLeague, league.Fd, "").Error;
 }
 
-int BackupInStateFolderWithoutHome(const std::string&) {
+int BackupInStateFolderWithoutHome(const std::string& folder) {
     const TEnvironment state("XDG_STATE_HOME", nullptr);
     const TEnvironment home("HOME", nullptr);
     const TLeagueOnDisk league;
-    return backups::KeepBackupInStateFolder(OldLeague, league.Fd).Error;
+    return backups::KeepBackupInStateFolder(OldLeague, league.Fd, folder).Error;
 }
 
 // A step of the state folder's path that is a file: the walk stops half-way down.
@@ -125,7 +120,7 @@ int BackupInStateFolderThroughAFile(const std::string& folder) {
     fs::create_directories(folder + "/state");
     WriteBytes(folder + "/state/velkor", Bytes(1, 1));
     const TLeagueOnDisk league;
-    return backups::KeepBackupInStateFolder(OldLeague, league.Fd).Error;
+    return backups::KeepBackupInStateFolder(OldLeague, league.Fd, folder).Error;
 }
 
 int BackupBesideIntoAFile(const std::string&) {
@@ -154,7 +149,7 @@ int SeasonNowhere(const std::string& folder) {
     WriteBytes(BackupFolder, Bytes(1, 1));
     const TLeagueOnDisk league;
     const int beside = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int err = backups::KeepSeason(beside, OldLeague, league.Fd).Error;
+    const int err = backups::KeepSeason(beside, OldLeague, league.Fd, folder).Error;
     ::close(beside);
     return err;
 }
@@ -184,6 +179,21 @@ int SaveBeyondTheFileSizeLimit(const std::string&) {
     ::setrlimit(RLIMIT_FSIZE, &was);
     CloseDataFile(league);
     return code;
+}
+
+// A write in place (the folder takes no new file: the league has a second name) whose
+// backup neither the backup folder nor the state folder takes refuses the save.
+int SaveInPlaceWithoutBackup(const std::string& folder) {
+    const TEnvironment state("XDG_STATE_HOME", (folder + "/state").c_str());
+    WriteBytes(folder + "/state", Bytes(1, 1));
+    TLeague league;
+    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    OpenDataFile(league);
+    LoadRecord(league);
+    ::link(DataFileName, "second.dat");
+    WriteBytes(BackupFolder, Bytes(1, 1));
+    league.LeagueRecord = SampleRecord(3);
+    return RaisedCode([&] { SaveRecord(league); });
 }
 
 int LoadAShortFile(const std::string&) {
@@ -219,7 +229,7 @@ int LockHeldElsewhere(const std::string&) {
 }
 
 const TFailurePath FailurePaths[] = {
-    {"BackupInStateFolderWithoutWorkingFolder", Nothing, BackupInStateFolderWithoutWorkingFolder},
+    {"BackupInStateFolderWithoutFolderPath", Nothing, BackupInStateFolderWithoutFolderPath},
     {"BackupInStateFolderWithoutHome", Nothing, BackupInStateFolderWithoutHome},
     {"BackupInStateFolderThroughAFile", Nothing, BackupInStateFolderThroughAFile},
     {"BackupBesideIntoAFile", Nothing, BackupBesideIntoAFile},
@@ -227,6 +237,7 @@ const TFailurePath FailurePaths[] = {
     {"SeasonNowhere", Nothing, SeasonNowhere},
     {"SaveOverAFolder", Nothing, SaveOverAFolder},
     {"SaveBeyondTheFileSizeLimit", Nothing, SaveBeyondTheFileSizeLimit},
+    {"SaveInPlaceWithoutBackup", Nothing, SaveInPlaceWithoutBackup},
     {"LoadAShortFile", Nothing, LoadAShortFile},
     {"ReadAFolderAsLeague", Nothing, ReadAFolderAsLeague},
     {"ReadAShortLeagueFile", Nothing, ReadAShortLeagueFile},

@@ -99,7 +99,7 @@ TEST_F(LockTest, HeldWhateverReplacesTheFileAndFreeWhenItsHolderEnds) {
     TLeague second;
     second.LeagueRecord = SampleRecord(5);
     EXPECT_EQ(LockLeague(second), ELeagueLock::HeldElsewhere);
-    EXPECT_EQ(second.Storage.DataFile.LockFd.Get(), -1);
+    EXPECT_EQ(second.Storage.DataFile.LockFd(), -1);
     EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(SampleRecord(2)));
     // Another program puts a new file in the league's place, or takes it away.
     WriteBytes("copy.dat", ImageBytes(SampleRecord(6)));
@@ -114,7 +114,7 @@ TEST_F(LockTest, HeldWhateverReplacesTheFileAndFreeWhenItsHolderEnds) {
     EXPECT_FALSE(FolderIsLocked());
     TLeague third;
     EXPECT_EQ(LockLeague(third), ELeagueLock::Held);
-    EXPECT_GE(third.Storage.DataFile.LockFd.Get(), 0);
+    EXPECT_GE(third.Storage.DataFile.LockFd(), 0);
 }
 
 TEST_F(LockTest, ANewLeagueIsLockedBeforeItsFileExists) {

@@ -71,8 +71,9 @@ struct TLeague {
     TLeagueRecord LeagueRecord;
     std::int32_t SelectedPlayer = 0;
     TRankingTable RankingTable;
-    // What the storage keeps for the run: the open data file, the image last stored, the
-    // run's end and what the user is told of a save.
+    // What the storage keeps for the run: the open data file and the league folder, the
+    // image last stored, the run's end, what a save asks of its backup and what the user
+    // is told of a save.
     TStorageState Storage;
 
     // Whether the record holds names or results typed since the last load or save.

@@ -42,9 +42,9 @@ void CreateEmpty(int folderFd, const std::vector<std::string>& names) {
 // Saves that each change the league, alternating two leagues.
 void SaveAlternating(benchmark::State& state, bool backup, bool sync) {
     const TTemporaryFolder folder("velkor-bench");
-    backups::Options() = {backup, sync, true};
     const TLeagueRecord leagues[] = {LeagueWithName("Cor"), LeagueWithName("Dirk")};
     TLeague league;
+    league.Storage.BackupOptions = {backup, sync, true};
     OpenDataFile(league);
     unsigned n = 0;
     for (auto _ : state) {
@@ -52,7 +52,6 @@ void SaveAlternating(benchmark::State& state, bool backup, bool sync) {
         SaveRecord(league);
     }
     CloseDataFile(league);
-    backups::Options() = {};
 }
 
 void BM_SaveWithFlushedBackup(benchmark::State& state) {
@@ -75,9 +74,9 @@ BENCHMARK(BM_SaveWithoutBackup)->Unit(benchmark::kMicrosecond);
 // the backup folder while the league is written in place), and without.
 void SaveMakingTheBackupFolder(benchmark::State& state, bool syncNewFolder) {
     const TTemporaryFolder folder("velkor-bench");
-    backups::Options() = {true, true, syncNewFolder};
     const TLeagueRecord leagues[] = {LeagueWithName("Cor"), LeagueWithName("Dirk")};
     TLeague league;
+    league.Storage.BackupOptions = {true, true, syncNewFolder};
     OpenDataFile(league);
     unsigned n = 0;
     for (auto _ : state) {
@@ -88,7 +87,6 @@ void SaveMakingTheBackupFolder(benchmark::State& state, bool syncNewFolder) {
         SaveRecord(league);
     }
     CloseDataFile(league);
-    backups::Options() = {};
 }
 
 void BM_SaveMakingTheBackupFolderFlushed(benchmark::State& state) {

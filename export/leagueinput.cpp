@@ -3,6 +3,7 @@
 // planted; what is wrong with one, in words, and what is odd about one that loads.
 #include "leagueinput.h"
 
+#include "leaguefile.h"
 #include "trustedlinks.h"
 
 #include <cerrno>

@@ -14,11 +14,11 @@ TLeague::TLeague() {
             }
         }
     }
-    StoredImage = LeagueRecord.image();
+    Storage.StoredImage = LeagueRecord.image();
 }
 
 bool TLeague::HasUnsavedChanges() const {
-    return LeagueRecord.image() != StoredImage;
+    return LeagueRecord.image() != Storage.StoredImage;
 }
 
 } // namespace qordeclar

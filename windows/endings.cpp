@@ -28,8 +28,8 @@ const TLeague* Exiting = nullptr;
 void ExitStatusAfterTheSave() {
     const TLeague* league = Exiting;
     Exiting = nullptr;
-    if (league != nullptr && league->Ended &&
-        !(league->HoldsLeague && league->HasUnsavedChanges())) {
+    if (league != nullptr && league->Storage.Ended &&
+        !(league->Storage.HoldsLeague && league->HasUnsavedChanges())) {
         std::fflush(nullptr);
         std::_Exit(0);
     }
@@ -73,7 +73,7 @@ void TEndings::CommitData(QSessionManager& manager) {
     // The league is in its file, and the file is all there is to come back to: a new
     // session starts the program again only when the user does.
     manager.setRestartHint(QSessionManager::RestartNever);
-    if (League_.Ended) {
+    if (League_.Storage.Ended) {
         return;
     }
     // Only a save: the session may still be cancelled, by us or by another program, and

@@ -148,7 +148,7 @@ void TForm1::FormActivate() {
     }
     // What was typed since the last save goes to the file before the reload brings the
     // file back; a failed save ends here with selection, view and memory untouched.
-    if (League.HoldsLeague && League.HasUnsavedChanges()) {
+    if (League.Storage.HoldsLeague && League.HasUnsavedChanges()) {
         SaveRecord(League);
     }
     WriteColumnHeaders();
@@ -164,11 +164,11 @@ void TForm1::FormActivate() {
     } catch (const EIOError&) {
         loadFailure = std::current_exception();
     }
-    if (League.HoldsLeague) {
+    if (League.Storage.HoldsLeague) {
         ShowPlayer(League.SelectedPlayer);
     }
-    AllowEntry(League.HoldsLeague);
-    NoLeagueReason = League.HoldsLeague ? nullptr : loadFailure;
+    AllowEntry(League.Storage.HoldsLeague);
+    NoLeagueReason = League.Storage.HoldsLeague ? nullptr : loadFailure;
     if (loadFailure) {
         std::rethrow_exception(loadFailure);
     }
@@ -262,7 +262,7 @@ void TForm1::UpDown1Click() {
 // Commands
 
 void TForm1::RequireLeague() const {
-    if (!League.HoldsLeague && NoLeagueReason) {
+    if (!League.Storage.HoldsLeague && NoLeagueReason) {
         std::rethrow_exception(NoLeagueReason);
     }
 }

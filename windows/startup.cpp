@@ -4,6 +4,7 @@
 
 #include "fonts.h"
 #include "leaguefolder.h"
+#include "leaguelock.h"
 #include "pictures.h"
 #include "qordeclar.h"
 #include "qorunit1.h"
@@ -62,8 +63,8 @@ void TellAfterwards(const std::string& message) {
 }
 
 void TellWhatSavesDid(qordeclar::TLeague& league) {
-    league.BackupFailed = TellAfterwards;
-    league.Notice = TellAfterwards;
+    league.Storage.BackupFailed = TellAfterwards;
+    league.Storage.Notice = TellAfterwards;
 }
 
 // Qt's line edit lays out its empty text once in the application's font before it takes

@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TLeague league;
         const TLeagueRecord initial = league.LeagueRecord;
         OpenDataFile(league);
-        Check(league.DataFile.IsOpen(), "an existing file did not open");
+        Check(league.Storage.DataFile.IsOpen(), "an existing file did not open");
         Check(league.LeagueRecord == initial, "opening an existing file changed the record");
 
         if (size < static_cast<std::size_t>(RecordSize)) {
@@ -170,15 +170,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             Check(refused, "a short file was not refused with code 100");
             Check(league.LeagueRecord == initial, "a short read changed the record");
-            Check(!league.HoldsLeague, "a short read counts as a loaded league");
-            Check(league.DataFile.IsOpen(), "a failed read closed the file");
+            Check(!league.Storage.HoldsLeague, "a short read counts as a loaded league");
+            Check(league.Storage.DataFile.IsOpen(), "a failed read closed the file");
             SaveRecord(league);
             const std::vector<std::uint8_t> after = ReadWholeFile();
             Check(after.size() == size && std::equal(after.begin(), after.end(), data),
                   "a file that was never read was overwritten");
         } else {
             LoadRecord(league);
-            Check(league.HoldsLeague, "a whole record does not count as loaded");
+            Check(league.Storage.HoldsLeague, "a whole record does not count as loaded");
             Check(std::equal(league.LeagueRecord.image().begin(), league.LeagueRecord.image().end(),
                              data),
                   "the record is not the file's first 5,792 bytes");
@@ -199,9 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(std::equal(after.begin(), after.end(), data),
                   "the saved file differs from what was loaded");
         }
-        if (league.DataFile.IsOpen())
+        if (league.Storage.DataFile.IsOpen())
             CloseDataFile(league);
-        Check(!league.DataFile.IsOpen(), "the file is still open after closing");
+        Check(!league.Storage.DataFile.IsOpen(), "the file is still open after closing");
         CheckFolderHoldsOnlyTheDataFile(data, size);
     }
     Check(LowestFreeDescriptor() == freeBefore, "a file handle was left open");

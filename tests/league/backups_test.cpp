@@ -395,7 +395,7 @@ TEST_P(BadBackupFolderTest, SaveGoesOnAndSaysOnceThatNoBackupWasKept) {
     c.Make();
     TLeague league;
     std::vector<std::string> told;
-    league.BackupFailed = [&](const std::string& message) { told.push_back(message); };
+    league.Storage.BackupFailed = [&](const std::string& message) { told.push_back(message); };
     LoadLeague(league, 1);
     league.LeagueRecord = PatternedLeague(2);
     EXPECT_NO_THROW(SaveRecord(league));
@@ -458,7 +458,7 @@ TEST_F(BackupTest, TheStateFolderKeepsEachLeaguesBackupsApart) {
     const auto keep = [&](const std::string& folder, const Bytes& bytes, int times) {
         fs::current_path(folder);
         for (int i = 0; i < times; ++i) {
-            ASSERT_EQ(backups::KeepBackupInStateFolder(bytes, league).Error, 0);
+            ASSERT_EQ(backups::KeepBackupInStateFolder(bytes, league, folder).Error, 0);
         }
     };
     keep(club, clubs, 3);

@@ -33,15 +33,15 @@ TEST_F(DataFileTest, FirstStartCreatesTheInitialisedFile) {
     TLeague league;
     OpenDataFile(league);
     EXPECT_EQ(ReadBytes(DataFileName), FirstStartImage());
-    EXPECT_TRUE(league.DataFile.IsOpen());
-    EXPECT_TRUE(league.HoldsLeague);
+    EXPECT_TRUE(league.Storage.DataFile.IsOpen());
+    EXPECT_TRUE(league.Storage.HoldsLeague);
     EXPECT_EQ(ImageBytes(league.LeagueRecord), FirstStartImage());
     EXPECT_FALSE(league.HasUnsavedChanges());
     EXPECT_TRUE(TempFiles().empty());
 
     LoadRecord(league);
     EXPECT_EQ(ImageBytes(league.LeagueRecord), FirstStartImage());
-    EXPECT_TRUE(league.DataFile.IsOpen());
+    EXPECT_TRUE(league.Storage.DataFile.IsOpen());
 }
 
 TEST_F(DataFileTest, SaveWritesBackWhatLoadReadByteForByte) {
@@ -53,13 +53,13 @@ TEST_F(DataFileTest, SaveWritesBackWhatLoadReadByteForByte) {
     EXPECT_EQ(ImageBytes(league.LeagueRecord), stored);
     EXPECT_EQ(league.LeagueRecord.Result(3, 4, 2), -4);
     EXPECT_EQ(league.LeagueRecord.Result(15, 15, 6), 123459);
-    EXPECT_TRUE(league.HoldsLeague);
+    EXPECT_TRUE(league.Storage.HoldsLeague);
     EXPECT_FALSE(league.HasUnsavedChanges());
 
     std::filesystem::remove(DataFileName);
     SaveRecord(league);
     EXPECT_EQ(ReadBytes(DataFileName), stored);
-    EXPECT_TRUE(league.DataFile.IsOpen());
+    EXPECT_TRUE(league.Storage.DataFile.IsOpen());
     EXPECT_TRUE(TempFiles().empty());
 }
 
@@ -104,7 +104,7 @@ TEST_P(ShortFileTest, OpensButReadsBeyondEndAndIsNeverOverwritten) {
     const TLeagueRecord typed = league.LeagueRecord;
 
     OpenDataFile(league);
-    EXPECT_TRUE(league.DataFile.IsOpen());
+    EXPECT_TRUE(league.Storage.DataFile.IsOpen());
     EXPECT_EQ(ReadBytes(DataFileName), shortFile) << "no new file may be created";
     try {
         LoadRecord(league);
@@ -113,14 +113,14 @@ TEST_P(ShortFileTest, OpensButReadsBeyondEndAndIsNeverOverwritten) {
         EXPECT_EQ(e.Code(), 100);
         EXPECT_STREQ(e.what(), "Read beyond end of file");
     }
-    EXPECT_TRUE(league.DataFile.IsOpen());
+    EXPECT_TRUE(league.Storage.DataFile.IsOpen());
     EXPECT_EQ(league.LeagueRecord, typed);
-    EXPECT_FALSE(league.HoldsLeague);
+    EXPECT_FALSE(league.Storage.HoldsLeague);
 
     // The closing steps of the program: nothing is written over the damaged file.
     SaveRecord(league);
     CloseDataFile(league);
-    EXPECT_FALSE(league.DataFile.IsOpen());
+    EXPECT_FALSE(league.Storage.DataFile.IsOpen());
     EXPECT_EQ(ReadBytes(DataFileName), shortFile);
     EXPECT_TRUE(TempFiles().empty());
 }
@@ -165,10 +165,10 @@ TEST_F(DataFileTest, OpenWhileOpenSucceedsAndLeavesItOpen) {
     TLeague league;
     OpenDataFile(league);
     OpenDataFile(league);
-    EXPECT_TRUE(league.DataFile.IsOpen());
+    EXPECT_TRUE(league.Storage.DataFile.IsOpen());
     LoadRecord(league);
     OpenDataFile(league);
-    EXPECT_TRUE(league.DataFile.IsOpen());
+    EXPECT_TRUE(league.Storage.DataFile.IsOpen());
     EXPECT_EQ(ReadBytes(DataFileName), FirstStartImage());
 }
 
@@ -180,7 +180,7 @@ TEST_F(DataFileTest, OpenOfAnExistingFileLeavesRecordAndFileAlone) {
     const TLeagueRecord typed = league.LeagueRecord;
     OpenDataFile(league);
     EXPECT_EQ(league.LeagueRecord, typed);
-    EXPECT_FALSE(league.HoldsLeague);
+    EXPECT_FALSE(league.Storage.HoldsLeague);
     EXPECT_EQ(ReadBytes(DataFileName), stored);
 }
 
@@ -190,7 +190,7 @@ TEST_F(DataFileTest, CloseWithoutAnOpenFileIsAnErrorOnlyWhileALeagueIsHeld) {
 
     OpenDataFile(league);
     CloseDataFile(league);
-    EXPECT_FALSE(league.DataFile.IsOpen());
+    EXPECT_FALSE(league.Storage.DataFile.IsOpen());
     try {
         CloseDataFile(league);
         FAIL() << "closing a closed file succeeded";
@@ -213,7 +213,7 @@ TEST_F(DataFileTest, LoadOfAVanishedFileIsFileNotFound) {
         EXPECT_EQ(e.Code(), 2);
         EXPECT_STREQ(e.what(), "File not found");
     }
-    EXPECT_FALSE(league.DataFile.IsOpen());
+    EXPECT_FALSE(league.Storage.DataFile.IsOpen());
     EXPECT_EQ(league.LeagueRecord, typed);
 }
 
@@ -255,7 +255,7 @@ TEST_F(DataFileTest, FirstStartThroughADanglingLinkCreatesTheTarget) {
     OpenDataFile(league);
     EXPECT_TRUE(std::filesystem::is_symlink(DataFileName));
     EXPECT_EQ(ReadBytes("store/new.dat"), FirstStartImage());
-    EXPECT_TRUE(league.DataFile.IsOpen());
+    EXPECT_TRUE(league.Storage.DataFile.IsOpen());
 }
 
 // A first start whose save fails (here a file-size limit) leaves no empty file where the
@@ -294,7 +294,7 @@ TEST_F(DataFileTest, DanglingLinkIntoAMissingFolderIsAnInvalidFilename) {
         EXPECT_EQ(e.Code(), 3);
         EXPECT_STREQ(e.what(), "Invalid filename");
     }
-    EXPECT_FALSE(league.DataFile.IsOpen());
+    EXPECT_FALSE(league.Storage.DataFile.IsOpen());
     EXPECT_FALSE(Exists("absent"));
     EXPECT_TRUE(TempFiles().empty());
 }
@@ -309,7 +309,7 @@ TEST_F(DataFileTest, LinkThatLoopsIsADeviceError) {
         EXPECT_EQ(e.Code(), 1117);
         EXPECT_STREQ(e.what(), "I/O error 1117");
     }
-    EXPECT_FALSE(league.DataFile.IsOpen());
+    EXPECT_FALSE(league.Storage.DataFile.IsOpen());
 }
 
 } // namespace

@@ -153,7 +153,7 @@ std::string Outcome(int code, const std::string& message, bool open, RecordAfter
 std::string RunOperation(const FaultCase& c) {
     TLeague league;
     league.LeagueRecord = TypedRecord();
-    league.HoldsLeague = c.HoldsLeague;
+    league.Storage.HoldsLeague = c.HoldsLeague;
     c.Limit();
     try {
         c.Operation(league);
@@ -163,7 +163,7 @@ std::string RunOperation(const FaultCase& c) {
         if (r != TypedRecord() && r != InitialisedFrom(TypedRecord())) {
             return "record changed otherwise";
         }
-        return Outcome(e.Code(), e.what(), league.DataFile.IsOpen(),
+        return Outcome(e.Code(), e.what(), league.Storage.DataFile.IsOpen(),
                        r == TypedRecord() ? RecordAfter::Unchanged : RecordAfter::Initialised);
     }
 }

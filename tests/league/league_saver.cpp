@@ -11,6 +11,7 @@
 // Exits 0 when every save succeeded; otherwise prints the error's code, its message on
 // standard error, and exits 1.
 #include "LeagueFolder.h"
+#include "leaguelock.h"
 #include "qordeclar.h"
 
 #include <cstdio>

@@ -4,6 +4,7 @@
 // holder ends; a program that finds it held reads and writes nothing; of two programs
 // started at the same instant exactly one holds it. The holders are processes of their own.
 #include "LeagueFolder.h"
+#include "leaguelock.h"
 #include "qordeclar.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ TEST_F(LockTest, HeldWhateverReplacesTheFileAndFreeWhenItsHolderEnds) {
     TLeague second;
     second.LeagueRecord = PatternedLeague(5);
     EXPECT_EQ(LockLeague(second), ELeagueLock::HeldElsewhere);
-    EXPECT_EQ(second.DataFile.LockFd, -1);
+    EXPECT_EQ(second.Storage.DataFile.LockFd(), -1);
     EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(PatternedLeague(2)));
     // Another program puts a new file in the league's place, or takes it away.
     WriteBytes("copy.dat", ImageBytes(PatternedLeague(6)));
@@ -112,7 +113,7 @@ TEST_F(LockTest, HeldWhateverReplacesTheFileAndFreeWhenItsHolderEnds) {
     EXPECT_FALSE(FolderIsLocked());
     TLeague third;
     EXPECT_EQ(LockLeague(third), ELeagueLock::Held);
-    EXPECT_GE(third.DataFile.LockFd, 0);
+    EXPECT_GE(third.Storage.DataFile.LockFd(), 0);
 }
 
 TEST_F(LockTest, ANewLeagueIsLockedBeforeItsFileExists) {

@@ -113,8 +113,8 @@ TEST(LeagueStateTest, StartsWithTheInitialisedRecordAndNoLeague) {
         ASSERT_EQ(image[k], 9) << "byte " << k;
         ASSERT_EQ(image[k + 1] | image[k + 2] | image[k + 3], 0) << "byte " << k;
     }
-    EXPECT_FALSE(league.HoldsLeague);
-    EXPECT_FALSE(league.DataFile.IsOpen());
+    EXPECT_FALSE(league.Storage.HoldsLeague);
+    EXPECT_FALSE(league.Storage.DataFile.IsOpen());
     EXPECT_EQ(league.SelectedPlayer, 0);
     EXPECT_FALSE(league.HasUnsavedChanges());
     for (int row = 1; row <= MaxPlayers; ++row) {

@@ -4,6 +4,7 @@
 // step of a save, temporary names taken in advance, and savers in PID namespaces of their
 // own. The other users are real users (setpriv), the kills real kills (strace).
 #include "LeagueFolder.h"
+#include "leaguelock.h"
 #include "qordeclar.h"
 
 #include <algorithm>
@@ -350,9 +351,9 @@ TEST_P(OddNodeTest, IsNeitherLoadedNorReplacedNorWritten) {
     EXPECT_EQ(CodeOf([&] { OpenDataFile(league); }), 5);
     EXPECT_EQ(CodeOf([&] { LoadRecord(league); }), 5);
     EXPECT_EQ(league.LeagueRecord, PatternedLeague(2)) << "the node was read";
-    EXPECT_FALSE(league.HoldsLeague);
+    EXPECT_FALSE(league.Storage.HoldsLeague);
     // Even a program that believes it holds a league writes nothing there.
-    league.HoldsLeague = true;
+    league.Storage.HoldsLeague = true;
     EXPECT_EQ(CodeOf([&] { SaveRecord(league); }), 5);
 
     struct stat after {};

@@ -359,7 +359,7 @@ TEST_F(VersionsTest, RestoringReplacesAFileThatCouldNotBeReadAndKeepsIt) {
     TLeague league;
     OpenDataFile(league);
     EXPECT_THROW(LoadRecord(league), EIOError);
-    ASSERT_FALSE(league.HoldsLeague);
+    ASSERT_FALSE(league.Storage.HoldsLeague);
 
     versions::RestoreVersion(league, versions::ListVersions().front().LeagueRecord);
     EXPECT_EQ(leaguetest::ReadBytes(DataFileName), ImageBytes(Seed(1)));
@@ -383,9 +383,9 @@ TEST_F(VersionsTest, ARestoreThatCannotSaveLeavesTheLeagueAsItWas) {
             versions::RestoreVersion(league, Seed(2));
             return std::string("restored");
         } catch (const EIOError& error) {
-            return std::string(error.what()) + (league.LeagueRecord == Seed(1) && league.HoldsLeague
-                                                    ? ", as it was"
-                                                    : ", changed");
+            return std::string(error.what()) +
+                   (league.LeagueRecord == Seed(1) && league.Storage.HoldsLeague ? ", as it was"
+                                                                                 : ", changed");
         }
     });
     ASSERT_EQ(::chmod(".", 0755), 0);

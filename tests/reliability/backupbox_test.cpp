@@ -42,7 +42,7 @@ void BackupBoxTest::toldOncePerRun() {
     QCOMPARE(boxes.Errors().front().Text,
              QStringLiteral(
                  "Er kon geen reservekopie van de competitie bewaard worden: File access denied."));
-    QVERIFY(program.League.LeagueRecord.image() == program.League.StoredImage);
+    QVERIFY(program.League.LeagueRecord.image() == program.League.Storage.StoredImage);
     QVERIFY(ReadFileBytes(DataFileName) != onDisk);
 
     // Another save without a backup: nothing more to tell.

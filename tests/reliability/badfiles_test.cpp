@@ -283,7 +283,7 @@ void BadFilesTest::damagedFile() {
         QCOMPARE(boxes.Errors().size(), qsizetype(1));
         QCOMPARE(boxes.Errors().front().Text, c.Error);
     }
-    QCOMPARE(program->League.HoldsLeague, c.Holds);
+    QCOMPARE(program->League.Storage.HoldsLeague, c.Holds);
     TForm1* form = program->Form1;
     QCOMPARE(form->Edit2->Text(), QStringLiteral("1"));
 

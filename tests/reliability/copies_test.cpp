@@ -133,7 +133,7 @@ TEST_F(TwoCopiesTest, FreeSavingAndKilledCopiesNeverLeaveATornFile) {
     const Bytes images[] = {ImageBytes(PatternedLeague(1)), ImageBytes(PatternedLeague(2))};
     {
         TLeague league;
-        league.HoldsLeague = true;
+        league.Storage.HoldsLeague = true;
         league.LeagueRecord = PatternedLeague(1);
         SaveRecord(league);
         CloseDataFile(league);

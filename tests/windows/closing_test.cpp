@@ -125,7 +125,7 @@ void ClosingTest::endingSavesOnce() {
     QCOMPARE(closes.Count, closeEvents);
     QCOMPARE(saves.Count(), 1);
     QVERIFY(program.Application->Terminated());
-    QVERIFY(!program.League.DataFile.IsOpen());
+    QVERIFY(!program.League.Storage.DataFile.IsOpen());
     QCOMPARE(NameOnDisk(program, 1), std::string("Annelies"));
     // The loop is told to end; nothing the program does afterwards writes again.
     program.Application.reset();

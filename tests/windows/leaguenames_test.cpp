@@ -107,7 +107,7 @@ void LeagueNamesTest::severalInOtherCapitalsAreNamedAndNothingIsMade() {
                             "Qordata.dat. Hernoem de competitie die u wilt gebruiken naar "
                             "qordata.dat."));
     QCOMPARE(FolderEntries(folder.Path()), (QStringList{"QORDATA.DAT", "Qordata.dat"}));
-    QVERIFY(!program.League.HoldsLeague);
+    QVERIFY(!program.League.Storage.HoldsLeague);
 }
 
 void LeagueNamesTest::movedFolderIsToldOnce() {

@@ -11,6 +11,9 @@ namespace qordeclar {
 
 namespace {
 
+// The one global of the storage, kept on purpose: std::atexit takes a plain function
+// without an argument, so the handler, registered once for the process, can find the
+// league of the running program only here. Set and cleared by TSaveAtExit alone.
 TLeague* Running = nullptr;
 
 void SaveRunningLeague() {

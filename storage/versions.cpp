@@ -54,26 +54,20 @@ std::optional<TNamed> Parse(std::string_view name) {
     return std::nullopt;
 }
 
-// Closes the descriptor on every way out.
-struct TFd {
-    int Fd = -1;
-    ~TFd() { fileio::Close(Fd); }
-};
-
 // Opens `name` under `folderFd`: an entry that is no link as it is, a link only where
-// nobody but the user or root can have made it. -1 with errno set otherwise.
-int OpenTrusted(int folderFd, const char* name, int flags) {
-    const int fd = fileio::OpenAt(folderFd, name, flags | O_NOFOLLOW);
-    if (fd >= 0 || errno != ELOOP) {
+// nobody but the user or root can have made it. None, with errno set, otherwise.
+TDescriptor OpenTrusted(int folderFd, const char* name, int flags) {
+    TDescriptor fd = fileio::OpenAt(folderFd, name, flags | O_NOFOLLOW);
+    if (fd.IsOpen() || errno != ELOOP) {
         return fd;
     }
     struct stat link {};
     if (::fstatat(folderFd, name, &link, AT_SYMLINK_NOFOLLOW) != 0) {
-        return -1;
+        return {};
     }
     if (!S_ISLNK(link.st_mode) || !trust::MayFollowLink(link)) {
         errno = EACCES;
-        return -1;
+        return {};
     }
     return fileio::OpenAt(folderFd, name, flags);
 }
@@ -89,13 +83,13 @@ TVersion ReadVersion(int folderFd, const std::string& name, EVersionKind kind, b
     version.Name = name;
     version.Kind = kind;
     version.InStateFolder = inState;
-    TFd file{OpenTrusted(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY)};
-    if (file.Fd < 0) {
+    const TDescriptor file = OpenTrusted(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (!file.IsOpen()) {
         version.Problem = ProblemOf(EIOError::CodeForErrno(errno));
         return version;
     }
     struct stat info {};
-    if (::fstat(file.Fd, &info) != 0) {
+    if (::fstat(file.Get(), &info) != 0) {
         version.Problem = ProblemOf(EIOError::CodeForErrno(errno));
         return version;
     }
@@ -106,7 +100,7 @@ TVersion ReadVersion(int folderFd, const std::string& name, EVersionKind kind, b
         return version;
     }
     TLeagueRecord::Image& image = version.LeagueRecord.image();
-    if (fileio::ReadFromStart(file.Fd, image.data(), image.size()) < image.size()) {
+    if (fileio::ReadFromStart(file.Get(), image.data(), image.size()) < image.size()) {
         version.Problem = ProblemOf(ReadBeyondEnd);
         return version;
     }
@@ -146,18 +140,23 @@ std::vector<TVersion> ListVersions() {
     TRun runs[4];
     struct stat besideStatus {};
     bool beside = false;
-    if (TFd folder{OpenTrusted(AT_FDCWD, backups::FolderName, O_RDONLY | O_DIRECTORY)};
-        folder.Fd >= 0) {
-        beside = ::fstat(folder.Fd, &besideStatus) == 0;
-        ReadFolder(folder.Fd, false, runs[0], runs[1]);
+    if (const TDescriptor folder =
+            OpenTrusted(AT_FDCWD, backups::FolderName, O_RDONLY | O_DIRECTORY);
+        folder.IsOpen()) {
+        beside = ::fstat(folder.Get(), &besideStatus) == 0;
+        ReadFolder(folder.Get(), false, runs[0], runs[1]);
     }
-    if (const auto path = backups::StateFolderPath()) {
-        TFd folder{fileio::Open(path->c_str(), O_RDONLY | O_DIRECTORY)};
+    // The working folder's path names its versions in the state folder; a reader opens it
+    // for that once, and writes nothing.
+    const TDescriptor here = fileio::Open(".", O_RDONLY | O_DIRECTORY);
+    if (const auto path =
+            backups::StateFolderPath(here.IsOpen() ? fileio::FolderPathOf(here.Get()) : "")) {
+        const TDescriptor folder = fileio::Open(path->c_str(), O_RDONLY | O_DIRECTORY);
         struct stat status {};
         // Never the same folder twice, should the state folder lead to the league's own.
-        if (folder.Fd >= 0 && ::fstat(folder.Fd, &status) == 0 &&
+        if (folder.IsOpen() && ::fstat(folder.Get(), &status) == 0 &&
             !(beside && fileio::SameFile(status, besideStatus))) {
-            ReadFolder(folder.Fd, true, runs[2], runs[3]);
+            ReadFolder(folder.Get(), true, runs[2], runs[3]);
         }
     }
     // Each run is newest first by its names; a version whose file could not be read has no
@@ -260,11 +259,11 @@ namespace {
 class TUndoUnlessSaved {
 public:
     explicit TUndoUnlessSaved(TLeague& league)
-        : League_(league), Record_(league.LeagueRecord), Held_(league.HoldsLeague) {}
+        : League_(league), Record_(league.LeagueRecord), Held_(league.Storage.HoldsLeague) {}
     ~TUndoUnlessSaved() {
         if (!Saved_) {
             League_.LeagueRecord = Record_;
-            League_.HoldsLeague = Held_;
+            League_.Storage.HoldsLeague = Held_;
         }
     }
     TUndoUnlessSaved(const TUndoUnlessSaved&) = delete;
@@ -281,14 +280,14 @@ private:
 } // namespace
 
 void RestoreVersion(TLeague& league, const TLeagueRecord& record) {
-    if (league.HoldsLeague && league.HasUnsavedChanges()) {
+    if (league.Storage.HoldsLeague && league.HasUnsavedChanges()) {
         SaveRecord(league);
     }
     TUndoUnlessSaved undo(league);
     league.LeagueRecord = record;
     // The user chose this version over whatever "qordata.dat" holds, a file that could not
     // be read included; the save keeps that file as a backup first.
-    league.HoldsLeague = true;
+    league.Storage.HoldsLeague = true;
     SaveRecord(league);
     undo.Saved();
 }

@@ -11,22 +11,22 @@
 namespace qordeclar {
 
 void SaveAndEnd(TLeague& league) {
-    if (league.Ended) {
+    if (league.Storage.Ended) {
         return;
     }
     SaveRecord(league);
     CloseDataFile(league);
-    league.Ended = true;
+    league.Storage.Ended = true;
 }
 
 void EndWithoutSaving(TLeague& league) {
-    league.Ended = true;
+    league.Storage.Ended = true;
     // Closing a descriptor loses nothing of the file; the league stays as last saved.
-    fileio::Close(league.DataFile.Fd);
+    league.Storage.DataFile.Fd.Reset();
 }
 
 TOutsideEnd EndFromOutside(TLeague& league, std::FILE* errors) {
-    if (league.Ended) {
+    if (league.Storage.Ended) {
         return TOutsideEnd::AlreadyEnded;
     }
     try {

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qordeclar::fileio {
@@ -32,24 +33,16 @@ void RaiseErrno(int err) {
     throw EIOError(EIOError::CodeForErrno(err));
 }
 
-int Open(const char* path, int flags, unsigned mode) {
+TDescriptor Open(const char* path, int flags, unsigned mode) {
     return OpenAt(AT_FDCWD, path, flags, mode);
 }
 
-int OpenAt(int folder, const char* name, int flags, unsigned mode) {
+TDescriptor OpenAt(int folder, const char* name, int flags, unsigned mode) {
     int fd;
     do {
         fd = ::openat(folder, name, flags | O_CLOEXEC, static_cast<mode_t>(mode));
     } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
-void Close(int& fd) {
-    if (fd >= 0) {
-        // Linux releases the descriptor even when close reports EINTR: never retry.
-        ::close(fd);
-        fd = -1;
-    }
+    return TDescriptor(fd);
 }
 
 std::size_t ReadFromStart(int fd, std::uint8_t* buffer, std::size_t size) {
@@ -101,15 +94,16 @@ void RaiseWriteFailure(const TWritten& written) {
 
 std::vector<std::string> NamesIn(int folderFd) {
     std::vector<std::string> names;
-    const int listFd = ::dup(folderFd);
-    if (listFd < 0) {
+    TDescriptor listFd(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (!listFd.IsOpen()) {
         return names;
     }
-    DIR* dir = ::fdopendir(listFd);
+    DIR* dir = ::fdopendir(listFd.Get());
     if (dir == nullptr) {
-        ::close(listFd);
         return names;
     }
+    // The stream owns the duplicate from here on, and closedir closes it.
+    listFd.Release();
     ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         names.emplace_back(entry->d_name);
@@ -138,6 +132,31 @@ std::string PathOf(int fd, const char* name) {
         return buffer.data();
     }
     RaiseErrno(errno);
+}
+
+int LeagueFolder(TDataFile& file) {
+    if (!file.Folder.IsOpen()) {
+        // The one place that opens the working directory; from here on the run holds it.
+        file.Folder = Open(".", O_RDONLY | O_DIRECTORY);
+        if (!file.Folder.IsOpen()) {
+            return -1;
+        }
+        file.FolderPath = FolderPathOf(file.Folder.Get());
+    }
+    return file.Folder.Get();
+}
+
+std::string FolderPathOf(int folderFd) {
+    struct stat status {};
+    // A removed folder has no path left; the kernel would name it "PATH (deleted)".
+    if (::fstat(folderFd, &status) != 0 || status.st_nlink == 0) {
+        return {};
+    }
+    try {
+        return PathOf(folderFd, ".");
+    } catch (const EIOError&) {
+        return {};
+    }
 }
 
 std::string FolderOf(const std::string& path) {

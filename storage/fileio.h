@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// POSIX file calls of the data file, with EINTR retried and failures raised as
-// EIOError, and the save that replaces the file. Internal to the league data; the
-// windows never see it.
+// POSIX file calls of the data file, with EINTR retried. Internal to the storage; the
+// windows never see it. Within the storage a call reports its failure in one of two ways,
+// never both: the operations on the league and what serves them raise EIOError; the
+// steps that may fail without failing the save (a backup, a temporary file, a folder of
+// the state folder) return 0 or the errno, and their caller decides.
 #pragma once
 
-#include "qordeclar.h"
+#include "descriptor.h"
+#include "ioerror.h"
+#include "storagestate.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,12 +21,10 @@ namespace qordeclar::fileio {
 // Raises the EIOError for a failed call's errno.
 [[noreturn]] void RaiseErrno(int err);
 
-// open(2) and openat(2), retried on EINTR; -1 with errno set on failure. Every
+// open(2) and openat(2), retried on EINTR; none held, with errno set, on failure. Every
 // descriptor is close-on-exec.
-int Open(const char* path, int flags, unsigned mode = 0);
-int OpenAt(int folder, const char* name, int flags, unsigned mode = 0);
-// Closes fd when it is open and marks it closed.
-void Close(int& fd);
+TDescriptor Open(const char* path, int flags, unsigned mode = 0);
+TDescriptor OpenAt(int folder, const char* name, int flags, unsigned mode = 0);
 
 // The names in the folder `folderFd`, read through a duplicate so that `folderFd` stays
 // open; none where it cannot be listed.
@@ -49,11 +51,11 @@ int Sync(int fd);
 // A temporary file beside the file `base` it will become: ".BASE.XXXXXXXXXXXX.tmp" with an
 // unpredictable middle, mode 0600, locked by its writer while it writes.
 struct TTemp {
-    int Fd = -1;
+    TDescriptor Fd;
     std::string Name;
 };
-// Creates one in `folderFd`; -errno in Fd when none can be made.
-TTemp CreateTemp(int folderFd, const std::string& base);
+// Creates one in `folderFd` into `temp`; 0, or the errno when none can be made.
+int CreateTemp(int folderFd, const std::string& base, TTemp& temp);
 // Closes and removes it.
 void Discard(int folderFd, TTemp& temp);
 // Removes the temporary files of `base` in `folderFd` that a killed writer left: unlocked,
@@ -64,6 +66,13 @@ void RemoveStaleTempFiles(int folderFd, const std::string& base);
 inline bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+// The league folder's descriptor: opened from the working directory the first time and
+// held in `file` for the run, with its path. -1, with errno set, where it cannot be opened.
+int LeagueFolder(TDataFile& file);
+// The path of a folder held open, as the kernel names it; empty for a folder that has
+// been removed, or whose path cannot be told.
+std::string FolderPathOf(int folderFd);
 
 // The path of the file that `fd` (opened as `name`) is open on, as the kernel names it.
 std::string PathOf(int fd, const char* name);
@@ -83,15 +92,5 @@ bool SecondNameWhereOthersWrite(const struct stat& file, int folderFd);
 void Remember(TDataFile& file, const struct stat& status, bool throughLink);
 // Whether `status` describes the file remembered in `file`.
 bool IsRemembered(const TDataFile& file, const struct stat& status);
-
-// Replaces the file that the name `name` leads to with the `size` bytes of `data` so that
-// a crash at any moment leaves the old or the new image whole: by rename where the new
-// file can be made the old one's equal, otherwise in place after a backup. Follows no
-// link that was not there at the last load or save. Returns a read-write descriptor of
-// the saved file and remembers it in `file`; on failure the old file stays as it was.
-// `backupProblem` gets the errno of a backup that could not be kept (0 when one was, or
-// none was needed).
-int SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
-              int& backupProblem);
 
 } // namespace qordeclar::fileio

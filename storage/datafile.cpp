@@ -4,6 +4,7 @@
 #include "backups.h"
 #include "fileio.h"
 #include "qordeclar.h"
+#include "replacement.h"
 #include "trust.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qordeclar {
@@ -39,21 +41,22 @@ constexpr int SecondName = -1;
 
 // Whether the open file `fd`, reached by the name or through a link, has a second name in
 // a folder others may write.
-bool HasSecondNameWhereOthersWrite(int fd, const struct stat& status, bool throughLink) {
+bool HasSecondNameWhereOthersWrite(TDataFile& file, const struct stat& status, bool throughLink) {
     if (status.st_nlink <= 1) {
         return false;
     }
-    int folder = -1;
+    if (!throughLink) {
+        const int folder = fileio::LeagueFolder(file);
+        return folder < 0 || fileio::SecondNameWhereOthersWrite(status, folder);
+    }
+    TDescriptor folder;
     try {
-        folder = fileio::Open(
-            throughLink ? fileio::FolderOf(fileio::PathOf(fd, DataFileName)).c_str() : ".",
-            O_RDONLY | O_DIRECTORY);
+        folder = fileio::Open(fileio::FolderOf(fileio::PathOf(file.Fd.Get(), DataFileName)).c_str(),
+                              O_RDONLY | O_DIRECTORY);
     } catch (const EIOError&) {
         return true;
     }
-    const bool refused = folder < 0 || fileio::SecondNameWhereOthersWrite(status, folder);
-    fileio::Close(folder);
-    return refused;
+    return !folder.IsOpen() || fileio::SecondNameWhereOthersWrite(status, folder.Get());
 }
 
 // Opens the existing file for reading and writing into DataFile, closing what it held.
@@ -62,7 +65,7 @@ bool HasSecondNameWhereOthersWrite(int fd, const struct stat& status, bool throu
 // does, and so does a link that another user may have planted. Returns the errno of a
 // failed open, or SecondName; DataFile then closed.
 int OpenExisting(TDataFile& file) {
-    fileio::Close(file.Fd);
+    file.Fd.Reset();
     struct stat entry {
     }, status{};
     if (::lstat(DataFileName, &entry) != 0) {
@@ -76,19 +79,19 @@ int OpenExisting(TDataFile& file) {
         return EACCES;
     }
     file.Fd = fileio::Open(DataFileName, O_RDWR | O_NONBLOCK | O_NOCTTY | (link ? 0 : O_NOFOLLOW));
-    if (file.Fd < 0) {
+    if (!file.Fd.IsOpen()) {
         // A socket cannot be opened at all; a link put in the file's place since the look
         // above is not followed.
         return errno == ENXIO || (errno == ELOOP && !link) ? EACCES : errno;
     }
     struct stat again {};
-    if (::fstat(file.Fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+    if (::fstat(file.Fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         (link && (::lstat(DataFileName, &again) != 0 || !fileio::SameFile(entry, again)))) {
-        fileio::Close(file.Fd);
+        file.Fd.Reset();
         return EACCES;
     }
-    if (HasSecondNameWhereOthersWrite(file.Fd, status, link)) {
-        fileio::Close(file.Fd);
+    if (HasSecondNameWhereOthersWrite(file, status, link)) {
+        file.Fd.Reset();
         return SecondName;
     }
     return 0;
@@ -106,7 +109,7 @@ void RememberLoaded(TDataFile& file) {
     struct stat opened {
     }, entry{}, named{};
     file.Known = false;
-    if (::fstat(file.Fd, &opened) != 0 || ::lstat(DataFileName, &entry) != 0) {
+    if (::fstat(file.Fd.Get(), &opened) != 0 || ::lstat(DataFileName, &entry) != 0) {
         return;
     }
     if (S_ISREG(entry.st_mode) && fileio::SameFile(entry, opened)) {
@@ -126,15 +129,15 @@ void ReopenAfterFailedSave(TDataFile& file) {
     struct stat opened {
     }, entry{};
     const bool plain = ::lstat(DataFileName, &entry) == 0 && S_ISREG(entry.st_mode);
-    const bool loaded = ::fstat(file.Fd, &opened) == 0 && fileio::IsRemembered(file, opened);
+    const bool loaded = ::fstat(file.Fd.Get(), &opened) == 0 && fileio::IsRemembered(file, opened);
     if (!plain && !loaded) {
-        fileio::Close(file.Fd);
+        file.Fd.Reset();
     }
 }
 
 void Tell(const TLeague& league, const std::string& message) {
-    if (league.Notice) {
-        league.Notice(message);
+    if (league.Storage.Notice) {
+        league.Storage.Notice(message);
     }
 }
 
@@ -151,9 +154,9 @@ bool SameButForCase(std::string_view name) {
 
 // The names in the working folder that differ from "qordata.dat" only in capitals and
 // hold a league as this program would take one: a regular file of one name, no link.
-std::vector<std::string> LeaguesInOtherCapitals() {
+std::vector<std::string> LeaguesInOtherCapitals(TDataFile& file) {
     std::vector<std::string> found;
-    int folder = fileio::Open(".", O_RDONLY | O_DIRECTORY);
+    const int folder = fileio::LeagueFolder(file);
     if (folder < 0) {
         return found;
     }
@@ -165,7 +168,6 @@ std::vector<std::string> LeaguesInOtherCapitals() {
             found.push_back(name);
         }
     }
-    fileio::Close(folder);
     std::sort(found.begin(), found.end());
     return found;
 }
@@ -180,8 +182,8 @@ std::string NamedInTurn(const std::vector<std::string>& names) {
 
 // Gives the one league found under other capitals the name "qordata.dat"; true when it
 // did. Several are a choice that only the user can make: named in the error, nothing made.
-bool TakeLeagueInOtherCapitals(const TLeague& league) {
-    const std::vector<std::string> found = LeaguesInOtherCapitals();
+bool TakeLeagueInOtherCapitals(TLeague& league) {
+    const std::vector<std::string> found = LeaguesInOtherCapitals(league.Storage.DataFile);
     if (found.empty()) {
         return false;
     }
@@ -193,8 +195,8 @@ bool TakeLeagueInOtherCapitals(const TLeague& league) {
     // Never over a qordata.dat that came meanwhile: that one is then the league. A file
     // system that cannot rename on that condition (EINVAL) is asked after a last look.
     const char* name = found.front().c_str();
-    int err =
-        ::renameat2(AT_FDCWD, name, AT_FDCWD, DataFileName, RENAME_NOREPLACE) == 0 ? 0 : errno;
+    const int folder = fileio::LeagueFolder(league.Storage.DataFile);
+    int err = ::renameat2(folder, name, folder, DataFileName, RENAME_NOREPLACE) == 0 ? 0 : errno;
     if (err == EINVAL) {
         struct stat there {};
         err = ::lstat(DataFileName, &there) == 0  ? EEXIST
@@ -212,31 +214,20 @@ bool TakeLeagueInOtherCapitals(const TLeague& league) {
 }
 
 // ---------------------------------------------------------------------------
-// The league folder moved while the program runs: the working directory moves with it,
-// so the league is saved where the folder now is, and the user is told where that is.
-
-std::string WorkingFolder() {
-    std::vector<char> buffer(PATH_MAX);
-    return ::getcwd(buffer.data(), buffer.size()) != nullptr ? std::string(buffer.data())
-                                                             : std::string();
-}
-
-void NoteWhereTheFolderIs(TDataFile& file) {
-    if (file.FolderPath.empty()) {
-        file.FolderPath = WorkingFolder();
-    }
-}
+// The league folder moved while the program runs: the folder held open moves with it, so
+// the league is saved where the folder now is, and the user is told where that is.
 
 // The folder's new path when it is no longer where it was last known to be; empty when
 // it is, or when that cannot be told.
 std::string FolderMovedTo(TDataFile& file) {
     struct stat here {
     }, there{};
-    if (file.FolderPath.empty() || ::stat(".", &here) != 0 ||
+    if (file.FolderPath.empty() || !file.Folder.IsOpen() ||
+        ::fstat(file.Folder.Get(), &here) != 0 ||
         (::stat(file.FolderPath.c_str(), &there) == 0 && fileio::SameFile(here, there))) {
         return {};
     }
-    std::string now = WorkingFolder();
+    std::string now = fileio::FolderPathOf(file.Folder.Get());
     if (now.empty() || now == file.FolderPath) {
         return {};
     }
@@ -252,29 +243,26 @@ std::string BackupFailureMessage(int err) {
 // Keeps the league a new season clears for good; 0, or the errno of what failed.
 int KeepSeason(TLeague& league, const TLeagueRecord::Image& season) {
     int err = EBADF;
-    if (league.DataFile.IsOpen()) {
-        int beside = fileio::Open(".", O_RDONLY | O_DIRECTORY);
+    if (league.Storage.DataFile.IsOpen()) {
+        TDataFile& file = league.Storage.DataFile;
+        const int beside = fileio::LeagueFolder(file);
         err = beside < 0
                   ? errno
-                  : backups::KeepSeason(beside, {season.begin(), season.end()}, league.DataFile.Fd)
+                  : backups::KeepSeason(beside, {season.begin(), season.end()}, file.Fd.Get(),
+                                        file.FolderPath, league.Storage.BackupOptions)
                         .Error;
-        fileio::Close(beside);
     }
     return err;
 }
 
 } // namespace
 
-TDataFile::~TDataFile() {
-    fileio::Close(Fd);
-    fileio::Close(LockFd);
-}
-
 void OpenDataFile(TLeague& league) {
-    NoteWhereTheFolderIs(league.DataFile);
-    int err = OpenExisting(league.DataFile);
+    // Where the lock did not open the league folder, the first open does.
+    (void)fileio::LeagueFolder(league.Storage.DataFile);
+    int err = OpenExisting(league.Storage.DataFile);
     if (err == ENOENT && TakeLeagueInOtherCapitals(league)) {
-        err = OpenExisting(league.DataFile);
+        err = OpenExisting(league.Storage.DataFile);
     }
     if (err == ENOENT) {
         InitialiseRecord(league);
@@ -285,59 +273,62 @@ void OpenDataFile(TLeague& league) {
 }
 
 void LoadRecord(TLeague& league) {
-    if (const int err = OpenExisting(league.DataFile); err != 0) {
+    if (const int err = OpenExisting(league.Storage.DataFile); err != 0) {
         RaiseOpenFailure(err);
     }
     // Into a buffer first: a short or failed read leaves the record as it was.
     TLeagueRecord::Image buffer;
-    if (fileio::ReadFromStart(league.DataFile.Fd, buffer.data(), buffer.size()) < buffer.size()) {
+    if (fileio::ReadFromStart(league.Storage.DataFile.Fd.Get(), buffer.data(), buffer.size()) <
+        buffer.size()) {
         throw EIOError(ReadBeyondEnd);
     }
-    RememberLoaded(league.DataFile);
+    RememberLoaded(league.Storage.DataFile);
     league.LeagueRecord.image() = buffer;
-    league.StoredImage = buffer;
-    league.HoldsLeague = true;
+    league.Storage.StoredImage = buffer;
+    league.Storage.HoldsLeague = true;
 }
 
 void SaveRecord(TLeague& league) {
     // A league never read must not replace a file the user may still recover.
-    if (!league.HoldsLeague) {
+    if (!league.Storage.HoldsLeague) {
         return;
     }
     // Held open until the save is done, so that no new file can take the inode number
     // that names the file loaded.
-    int loaded = league.DataFile.Fd;
-    league.DataFile.Fd = -1;
+    TDescriptor loaded = std::move(league.Storage.DataFile.Fd);
     const TLeagueRecord::Image& image = league.LeagueRecord.image();
     int backupProblem = 0;
     try {
-        league.DataFile.Fd = fileio::SaveImage(league.DataFile, DataFileName, image.data(),
-                                               image.size(), backupProblem);
+        league.Storage.DataFile.Fd =
+            fileio::SaveImage(league.Storage.DataFile, DataFileName, image.data(), image.size(),
+                              league.Storage.BackupOptions, backupProblem);
     } catch (const EIOError&) {
-        fileio::Close(loaded);
-        ReopenAfterFailedSave(league.DataFile);
+        // The failed save's own recovery, not a clean-up: the file it left whole is opened
+        // again, so that the run goes on as after a failed write in place.
+        loaded.Reset();
+        ReopenAfterFailedSave(league.Storage.DataFile);
         throw;
     }
-    fileio::Close(loaded);
-    league.StoredImage = image;
-    if (const std::string moved = FolderMovedTo(league.DataFile); !moved.empty()) {
+    loaded.Reset();
+    league.Storage.StoredImage = image;
+    if (const std::string moved = FolderMovedTo(league.Storage.DataFile); !moved.empty()) {
         Tell(league, "De competitiemap is verplaatst naar \"" + moved +
                          "\"; de competitie wordt daar bewaard");
     }
-    if (backupProblem != 0 && !league.BackupFailureTold) {
-        league.BackupFailureTold = true;
-        if (league.BackupFailed) {
-            league.BackupFailed(BackupFailureMessage(backupProblem));
+    if (backupProblem != 0 && !league.Storage.BackupFailureTold) {
+        league.Storage.BackupFailureTold = true;
+        if (league.Storage.BackupFailed) {
+            league.Storage.BackupFailed(BackupFailureMessage(backupProblem));
         }
     }
 }
 
 void CloseDataFile(TLeague& league) {
     // Without a league nothing was saved, and the program must still be able to end.
-    if (!league.DataFile.IsOpen() && league.HoldsLeague) {
+    if (!league.Storage.DataFile.IsOpen() && league.Storage.HoldsLeague) {
         throw EIOError(FileNotOpen);
     }
-    fileio::Close(league.DataFile.Fd);
+    league.Storage.DataFile.Fd.Reset();
 }
 
 void InitialiseRecord(TLeague& league) {
@@ -348,22 +339,22 @@ void InitialiseRecord(TLeague& league) {
     }
     SetAllResults(league.LeagueRecord, NotPlayed);
     // A new league, with nothing on disk to lose.
-    league.HoldsLeague = true;
+    league.Storage.HoldsLeague = true;
     SaveRecord(league);
 }
 
 void ClearResults(TLeague& league) {
     const TLeagueRecord::Image season = league.LeagueRecord.image();
     SetAllResults(league.LeagueRecord, NotPlayed);
-    const int seasonProblem = league.HoldsLeague && league.LeagueRecord.image() != season
+    const int seasonProblem = league.Storage.HoldsLeague && league.LeagueRecord.image() != season
                                   ? KeepSeason(league, season)
                                   : 0;
     SaveRecord(league);
     // A season that could not be kept does not stop the clearing: the save's backup still
     // holds what the file held, for the pruning's time. A save that failed has said why.
-    if (seasonProblem != 0 && league.BackupFailed) {
-        league.BackupFailed("Het seizoen kon niet bewaard worden: " +
-                            EIOError::MessageFor(EIOError::CodeForErrno(seasonProblem)));
+    if (seasonProblem != 0 && league.Storage.BackupFailed) {
+        league.Storage.BackupFailed("Het seizoen kon niet bewaard worden: " +
+                                    EIOError::MessageFor(EIOError::CodeForErrno(seasonProblem)));
     }
 }
 

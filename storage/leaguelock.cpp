@@ -3,6 +3,7 @@
 // run through one descriptor. The folder stays the same whatever a save, another program
 // or the first start does to the file in it, so two programs started at the same instant
 // meet at one lock, also before the league file exists.
+#include "leaguelock.h"
 #include "fileio.h"
 #include "qordeclar.h"
 
@@ -13,11 +14,11 @@
 namespace qordeclar {
 
 ELeagueLock LockLeague(TLeague& league) {
-    TDataFile& file = league.DataFile;
-    if (file.LockFd >= 0) {
+    TDataFile& file = league.Storage.DataFile;
+    if (file.Locked) {
         return ELeagueLock::Held;
     }
-    int fd = fileio::Open(".", O_RDONLY | O_DIRECTORY);
+    const int fd = fileio::LeagueFolder(file);
     if (fd < 0) {
         // A folder this user may enter but not list: opening the league says the rest.
         return ELeagueLock::Unavailable;
@@ -28,11 +29,10 @@ ELeagueLock LockLeague(TLeague& league) {
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         const int err = errno;
-        fileio::Close(fd);
         // ENOLCK and the like: a file system that takes no lock; go on without.
         return err == EWOULDBLOCK ? ELeagueLock::HeldElsewhere : ELeagueLock::Unavailable;
     }
-    file.LockFd = fd;
+    file.Locked = true;
     return ELeagueLock::Held;
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The error of the data file and its codes: POSIX errno values mapped, in one table,
 // onto the Windows numbers the messages are keyed by.
-#include "qordeclar.h"
+#include "ioerror.h"
 
 #include <cerrno>
 #include <utility>

@@ -8,6 +8,8 @@
 // hand, no link that was not there when the league was loaded and no link another user
 // may have planted (trust.h), and writes no file that has a second name where others may
 // make names.
+#include "replacement.h"
+
 #include "fileio.h"
 
 #include "backups.h"
@@ -27,6 +29,7 @@
 #include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qordeclar::fileio {
@@ -46,26 +49,19 @@ constexpr time_t UnlockedTempLifetime = 60 * 60;
 
 // What a save writes: the existing file (if any) in the folder that holds it.
 struct TTarget {
-    TTarget() = default;
-    TTarget(const TTarget&) = delete;
-    TTarget& operator=(const TTarget&) = delete;
-    ~TTarget() {
-        Close(FolderFd);
-        Close(OldFd);
-    }
-
-    int FolderFd = -1;
+    int FolderFd = -1;     // the league folder, or OwnFolder
+    TDescriptor OwnFolder; // the folder a link leads to, held for the save
     std::string Base;
     bool Exists = false;
     struct stat Status {};
     bool ThroughLink = false;
     bool Created = false; // made empty by this save, where a dangling link led
-    int OldFd = -1;       // the existing file, read-only; -1 where it cannot be read
+    TDescriptor OldFd;    // the existing file, read-only; none where it cannot be read
 };
 
-int OpenFolderOrRaise(const char* path) {
-    const int fd = Open(path, O_RDONLY | O_DIRECTORY);
-    if (fd < 0) {
+TDescriptor OpenFolderOrRaise(const char* path) {
+    TDescriptor fd = Open(path, O_RDONLY | O_DIRECTORY);
+    if (!fd.IsOpen()) {
         RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
     }
     return fd;
@@ -91,9 +87,9 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
         RaiseErrno(EACCES);
     }
     // The kernel follows the link, with the protections it applies to links.
-    int fd = Open(name, O_PATH);
+    TDescriptor fd = Open(name, O_PATH);
     bool created = false;
-    if (fd < 0) {
+    if (!fd.IsOpen()) {
         if (errno != ENOENT) {
             RaiseErrno(errno);
         }
@@ -101,39 +97,34 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
             RaiseErrno(EACCES);
         }
         fd = Open(name, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK, 0666);
-        if (fd < 0) {
+        if (!fd.IsOpen()) {
             // Creating in a folder that does not exist is a path that was not found.
             RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
         }
         created = true;
     }
     struct stat status {};
-    std::string path;
-    try {
-        if (::fstat(fd, &status) != 0) {
-            RaiseErrno(errno);
-        }
-        const bool sameAsLoaded = file.ThroughLink && IsRemembered(file, status);
-        if (!S_ISREG(status.st_mode) || !(created || sameAsLoaded)) {
-            RaiseErrno(EACCES);
-        }
-        path = PathOf(fd, name);
-        // The link followed must be the one judged above, not one renamed over it since by
-        // someone who may write the folder; a file made through such a link goes again.
-        struct stat now {
-        }, made{};
-        if (::lstat(name, &now) != 0 || !SameFile(now, link)) {
-            if (created && ::lstat(path.c_str(), &made) == 0 && SameFile(made, status)) {
-                ::unlink(path.c_str());
-            }
-            RaiseErrno(EACCES);
-        }
-    } catch (...) {
-        ::close(fd);
-        throw;
+    if (::fstat(fd.Get(), &status) != 0) {
+        RaiseErrno(errno);
     }
-    ::close(fd);
-    target.FolderFd = OpenFolderOrRaise(FolderOf(path).c_str());
+    const bool sameAsLoaded = file.ThroughLink && IsRemembered(file, status);
+    if (!S_ISREG(status.st_mode) || !(created || sameAsLoaded)) {
+        RaiseErrno(EACCES);
+    }
+    const std::string path = PathOf(fd.Get(), name);
+    // The link followed must be the one judged above, not one renamed over it since by
+    // someone who may write the folder; a file made through such a link goes again.
+    struct stat now {
+    }, made{};
+    if (::lstat(name, &now) != 0 || !SameFile(now, link)) {
+        if (created && ::lstat(path.c_str(), &made) == 0 && SameFile(made, status)) {
+            ::unlink(path.c_str());
+        }
+        RaiseErrno(EACCES);
+    }
+    fd.Reset();
+    target.OwnFolder = OpenFolderOrRaise(FolderOf(path).c_str());
+    target.FolderFd = target.OwnFolder.Get();
     target.Base = BaseOf(path);
     struct stat there {};
     if (::fstatat(target.FolderFd, target.Base.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -148,20 +139,29 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
 
 // Finds the file a save replaces: the plain file of that name, a link's file where it is
 // the one loaded, or nothing (a new file in the working folder).
-void Locate(const TDataFile& file, const char* name, TTarget& target) {
+// The league folder, held for the run; raises where it cannot be opened.
+int LeagueFolderOrRaise(TDataFile& file) {
+    const int folder = LeagueFolder(file);
+    if (folder < 0) {
+        RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
+    }
+    return folder;
+}
+
+void Locate(TDataFile& file, const char* name, TTarget& target) {
     struct stat entry {};
     if (::fstatat(AT_FDCWD, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) {
             RaiseErrno(errno);
         }
-        target.FolderFd = OpenFolderOrRaise(".");
+        target.FolderFd = LeagueFolderOrRaise(file);
         target.Base = name;
         return;
     }
     if (S_ISLNK(entry.st_mode)) {
         LocateThroughLink(file, name, entry, target);
     } else if (S_ISREG(entry.st_mode)) {
-        target.FolderFd = OpenFolderOrRaise(".");
+        target.FolderFd = LeagueFolderOrRaise(file);
         target.Base = name;
         target.Exists = true;
         target.Status = entry;
@@ -178,12 +178,12 @@ void Locate(const TDataFile& file, const char* name, TTarget& target) {
     target.OldFd =
         OpenAt(target.FolderFd, target.Base.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     struct stat opened {};
-    if (target.OldFd >= 0) {
-        if (::fstat(target.OldFd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+    if (target.OldFd.IsOpen()) {
+        if (::fstat(target.OldFd.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
             (!target.ThroughLink || SameFile(opened, target.Status))) {
             target.Status = opened;
         } else {
-            Close(target.OldFd);
+            target.OldFd.Reset();
         }
     }
     if (target.Exists && SecondNameWhereOthersWrite(target.Status, target.FolderFd)) {
@@ -283,49 +283,51 @@ void RemoveStaleTempFiles(int folderFd, const std::string& base) {
         if (!IsTempName(name, prefix)) {
             continue;
         }
-        int fd = OpenAt(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0) {
+        const TDescriptor fd =
+            OpenAt(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (!fd.IsOpen()) {
             continue;
         }
         struct stat status {
         }, again{};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-            LeftByADeadSave(::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno, status, now) &&
+        if (::fstat(fd.Get(), &status) == 0 && S_ISREG(status.st_mode) &&
+            status.st_uid == ::geteuid() &&
+            LeftByADeadSave(::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0 ? 0 : errno, status, now) &&
             ::fstatat(folderFd, name.c_str(), &again, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(status, again)) {
             ::unlinkat(folderFd, name.c_str(), 0);
         }
-        Close(fd);
     }
 }
 
-TTemp CreateTemp(int folderFd, const std::string& base) {
+int CreateTemp(int folderFd, const std::string& base, TTemp& temp) {
     for (int attempt = 0; attempt < MaxTempAttempts; ++attempt) {
-        TTemp temp{-1, RandomTempName(base)};
-        temp.Fd = OpenAt(folderFd, temp.Name.c_str(),
-                         O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
-        if (temp.Fd < 0) {
+        std::string name = RandomTempName(base);
+        TDescriptor fd =
+            OpenAt(folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
+        if (!fd.IsOpen()) {
             if (errno == EEXIST) {
                 continue;
             }
-            return TTemp{-errno, {}};
+            return errno;
         }
         // A clean-up that took the lock first removes the file: take another name. Where
         // the file system takes no lock, the save goes on without.
-        const bool taken = ::flock(temp.Fd, LOCK_EX | LOCK_NB) == 0;
+        const bool taken = ::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0;
         struct stat status {};
         if ((!taken && errno == EWOULDBLOCK) ||
-            (::fstat(temp.Fd, &status) == 0 && status.st_nlink == 0)) {
-            Close(temp.Fd);
+            (::fstat(fd.Get(), &status) == 0 && status.st_nlink == 0)) {
             continue;
         }
-        return temp;
+        temp.Fd = std::move(fd);
+        temp.Name = std::move(name);
+        return 0;
     }
-    return TTemp{-EEXIST, {}};
+    return EEXIST;
 }
 
 void Discard(int folderFd, TTemp& temp) {
-    Close(temp.Fd);
+    temp.Fd.Reset();
     ::unlinkat(folderFd, temp.Name.c_str(), 0);
 }
 
@@ -372,14 +374,14 @@ bool MakeEqual(int tempFd, const TTarget& target) {
     }
     const struct stat& old = target.Status;
     struct stat now {};
-    if (target.OldFd < 0 || ::fstat(tempFd, &now) != 0) {
+    if (!target.OldFd.IsOpen() || ::fstat(tempFd, &now) != 0) {
         return false;
     }
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
         ::fchown(tempFd, old.st_uid, old.st_gid) != 0) {
         return false;
     }
-    if (!CopyAttributes(target.OldFd, tempFd) || ::fchmod(tempFd, old.st_mode & 07777) != 0 ||
+    if (!CopyAttributes(target.OldFd.Get(), tempFd) || ::fchmod(tempFd, old.st_mode & 07777) != 0 ||
         ::fstat(tempFd, &now) != 0) {
         return false;
     }
@@ -411,14 +413,13 @@ bool NoRoom(int err) {
     return err == ENOSPC || err == EDQUOT;
 }
 
-backups::TKept KeepBackupBesideTheName(const Bytes& old, int leagueFd) {
-    int beside = Open(".", O_RDONLY | O_DIRECTORY);
+backups::TKept KeepBackupBesideTheName(TDataFile& file, const Bytes& old, int leagueFd,
+                                       const backups::TOptions& options) {
+    const int beside = LeagueFolder(file);
     if (beside < 0) {
         return {errno, {}};
     }
-    const backups::TKept kept = backups::KeepBackup(beside, old, leagueFd);
-    Close(beside);
-    return kept;
+    return backups::KeepBackup(beside, old, leagueFd, options);
 }
 
 // The whole new image went into the file, but what makes it last failed: its flush, its
@@ -434,38 +435,38 @@ backups::TKept KeepBackupBesideTheName(const Bytes& old, int leagueFd) {
     throw EIOError(EIOError::CodeForErrno(err), message, true);
 }
 
-bool NeedsBackup(const std::optional<Bytes>& old, const std::uint8_t* data, std::size_t size) {
-    return backups::Options().Enabled && !(old && old->empty()) && !Holds(old, data, size);
+bool NeedsBackup(const std::optional<Bytes>& old, const std::uint8_t* data, std::size_t size,
+                 const backups::TOptions& options) {
+    return options.Enabled && !(old && old->empty()) && !Holds(old, data, size);
 }
 
-// The rename path. Returns the new file's descriptor, or -1 where the file is to be
+// The rename path. Returns the new file's descriptor, or none where the file is to be
 // written in place instead.
-int SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data, std::size_t size,
-                 int& backupProblem) {
+TDescriptor SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data,
+                         std::size_t size, const backups::TOptions& options, int& backupProblem) {
     if (!FolderTakesRename(target)) {
-        return -1;
+        return {};
     }
     RemoveStaleTempFiles(target.FolderFd, target.Base);
-    TTemp temp = CreateTemp(target.FolderFd, target.Base);
-    if (temp.Fd < 0) {
-        const int err = -temp.Fd;
+    TTemp temp;
+    if (const int err = CreateTemp(target.FolderFd, target.Base, temp); err != 0) {
         if (target.Exists && (err == EACCES || err == EPERM || NoRoom(err))) {
-            return -1;
+            return {};
         }
         RaiseErrno(err == ENOENT ? ENOTDIR : err);
     }
-    if (!MakeEqual(temp.Fd, target)) {
+    if (!MakeEqual(temp.Fd.Get(), target)) {
         Discard(target.FolderFd, temp);
-        return -1;
+        return {};
     }
-    const TWritten written = WriteAt(temp.Fd, data, size, 0);
-    const int err = written.Error != 0 ? written.Error : Sync(temp.Fd);
+    const TWritten written = WriteAt(temp.Fd.Get(), data, size, 0);
+    const int err = written.Error != 0 ? written.Error : Sync(temp.Fd.Get());
     if (err != 0) {
         Discard(target.FolderFd, temp);
         // No room for a second copy: the file itself still takes the image. A file-size
         // limit cuts an overwrite as well, so that fails here.
         if (target.Exists && NoRoom(err)) {
-            return -1;
+            return {};
         }
         if (written.Error != 0) {
             RaiseWriteFailure(written);
@@ -474,11 +475,12 @@ int SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data, std
     }
     std::string previous;
     if (target.Exists) {
-        const std::optional<Bytes> old = ReadAll(target.OldFd);
-        if (NeedsBackup(old, data, size)) {
+        const std::optional<Bytes> old = ReadAll(target.OldFd.Get());
+        if (NeedsBackup(old, data, size, options)) {
             // Never stops the save: the new image is whole and flushed by now.
             const backups::TKept kept =
-                old ? KeepBackupBesideTheName(*old, target.OldFd) : backups::TKept{EACCES, {}};
+                old ? KeepBackupBesideTheName(file, *old, target.OldFd.Get(), options)
+                    : backups::TKept{EACCES, {}};
             backupProblem = kept.Error;
             previous = kept.Path;
         }
@@ -492,28 +494,28 @@ int SaveByRename(TDataFile& file, TTarget& target, const std::uint8_t* data, std
     // cannot be flushed does not undo the save, but the user learns that it may not last.
     const int folderErr = Sync(target.FolderFd);
     // The temporary file's lock has done its work: the league's lock is on its folder.
-    ::flock(temp.Fd, LOCK_UN);
+    ::flock(temp.Fd.Get(), LOCK_UN);
     struct stat status {};
-    if (::fstat(temp.Fd, &status) == 0) {
+    if (::fstat(temp.Fd.Get(), &status) == 0) {
         Remember(file, status, target.ThroughLink);
     }
     if (folderErr != 0) {
-        Close(temp.Fd);
         RaiseUnflushed(folderErr, previous);
     }
-    return temp.Fd;
+    return std::move(temp.Fd);
 }
 
 // The in-place path: a backup first, then one write of the whole image over the file,
 // cut to its size, flushed and read back.
-int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data,
-                std::size_t size) {
-    int fd =
+TDescriptor SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data,
+                        std::size_t size, const backups::TOptions& options) {
+    TDescriptor opened =
         OpenAt(target.FolderFd, target.Base.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+    if (!opened.IsOpen()) {
         RaiseErrno(errno);
     }
-    try {
+    const int fd = opened.Get();
+    {
         // Only the very file loaded or last saved (or the one this save made where a
         // dangling link led): whatever else has come to the name since may be any file
         // of this user's that another user gave the name, by a hard link.
@@ -535,10 +537,11 @@ int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data
             }
             // The write in place may be cut off half-way: it never risks the only copy.
             backups::TKept kept;
-            if (NeedsBackup(old, data, size)) {
-                kept = KeepBackupBesideTheName(*old, fd);
+            if (NeedsBackup(old, data, size, options)) {
+                kept = KeepBackupBesideTheName(file, *old, fd, options);
                 if (kept.Error != 0) {
-                    const backups::TKept own = backups::KeepBackupInStateFolder(*old, fd);
+                    const backups::TKept own =
+                        backups::KeepBackupInStateFolder(*old, fd, file.FolderPath, options);
                     if (own.Error != 0) {
                         RaiseErrno(kept.Error);
                     }
@@ -569,11 +572,8 @@ int SaveInPlace(TDataFile& file, const TTarget& target, const std::uint8_t* data
             }
         }
         Remember(file, status, target.ThroughLink);
-    } catch (...) {
-        Close(fd);
-        throw;
     }
-    return fd;
+    return opened;
 }
 
 // A failed save takes back the file it made where a dangling link led, empty or cut off
@@ -588,26 +588,34 @@ void RemoveIfCreated(const TTarget& target) {
     }
 }
 
+// RemoveIfCreated on every way out of a save but the one that saved.
+struct TTakeBackCreatedUnlessSaved {
+    const TTarget& Target;
+    bool Saved = false;
+    ~TTakeBackCreatedUnlessSaved() {
+        if (!Saved) {
+            RemoveIfCreated(Target);
+        }
+    }
+};
+
 } // namespace
 
-int SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
-              int& backupProblem) {
+TDescriptor SaveImage(TDataFile& file, const char* name, const std::uint8_t* data, std::size_t size,
+                      const backups::TOptions& options, int& backupProblem) {
     backupProblem = 0;
     TTarget target;
     Locate(file, name, target);
-    try {
-        const int fd = SaveByRename(file, target, data, size, backupProblem);
-        if (fd >= 0) {
-            return fd;
-        }
+    TTakeBackCreatedUnlessSaved takeBack{target};
+    TDescriptor saved = SaveByRename(file, target, data, size, options, backupProblem);
+    if (!saved.IsOpen()) {
         if (!target.Exists) {
             RaiseErrno(EACCES);
         }
-        return SaveInPlace(file, target, data, size);
-    } catch (...) {
-        RemoveIfCreated(target);
-        throw;
+        saved = SaveInPlace(file, target, data, size, options);
     }
+    takeBack.Saved = true;
+    return saved;
 }
 
 } // namespace qordeclar::fileio

@@ -4,7 +4,7 @@
 // qordata-backups/qordata-NNNNNNNN-YYYYMMDD-HHMMSS.dat beside the name "qordata.dat",
 // NNNNNNNN counting the saves, and the retention rule thins the folder out; the league
 // that "Wis alle uitslagen" clears stays there for good as seizoen-tot-YYYYMMDD.dat.
-// Internal to the league data, and read by the window that lists the kept versions.
+// Internal to the storage, and read by the window that lists the kept versions.
 #pragma once
 
 #include <cstdint>
@@ -20,15 +20,15 @@ inline constexpr const char* FolderName = "qordata-backups";
 inline constexpr std::size_t KeptNewest = 30;
 inline constexpr long KeptDays = 90;
 
-// What the save path asks of a backup. Always on in the program; the benchmarks compare
-// saves without a backup, backups without their own flush, and new backup folders whose
-// entry is not flushed into the folder that holds them, against it.
+// What the save path asks of a backup: an option of the save, held in the storage state
+// (TStorageState::BackupOptions). Always on in the program; the benchmarks compare saves
+// without a backup, backups without their own flush, and new backup folders whose entry
+// is not flushed into the folder that holds them, against it.
 struct TOptions {
     bool Enabled = true;
     bool Sync = true;
     bool SyncNewFolders = true;
 };
-TOptions& Options();
 
 // A moment in local time, as a backup's name spells it.
 struct TStamp {
@@ -86,20 +86,23 @@ struct TKept {
 // modification time is the league's, and it appears under its name only whole and
 // flushed; the folder lets in nobody who may not read the league. A backup that failed
 // leaves no file behind.
-TKept KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd);
-// This league's folder in the user's own state folder: the working folder's path below
+TKept KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd,
+                 const TOptions& options = {});
+// The state folder of the league in `leagueFolder` (an absolute path): that path below
 // $XDG_STATE_HOME/velkor/backups ($HOME/.local/state/velkor/backups without it). None, with
-// errno set, without either or where the working folder has no path.
-std::optional<std::string> StateFolderPath();
+// errno set, without either or for a league folder without a path.
+std::optional<std::string> StateFolderPath(const std::string& leagueFolder);
 
 // The same in the user's own $XDG_STATE_HOME/velkor/backups, for a league whose own folder
-// takes no file: in the folder there that repeats the path of the working folder, which
-// holds the league's name (…/velkor/backups/home/jan/club for /home/jan/club).
-TKept KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, int leagueFd);
+// takes no file: in the folder there that repeats the path `leagueFolder` of the folder
+// that holds the league's name (…/velkor/backups/home/jan/club for /home/jan/club).
+TKept KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, int leagueFd,
+                              const std::string& leagueFolder, const TOptions& options = {});
 // Keeps `bytes`, a season's last league, as the next season of today beside the backups
 // under `besideFd`, or where that folder takes no file in the state folder; no pruning
 // ever removes it. The rules of a backup hold, but its modification time is now, when the
 // season ended.
-TKept KeepSeason(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd);
+TKept KeepSeason(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd,
+                 const std::string& leagueFolder, const TOptions& options = {});
 
 } // namespace qordeclar::backups

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Who may read a copy of a file: a backup of the league, or an output that replaces an
 // earlier one, must be readable by nobody who could not read the original. Internal to
-// the league data and velkor-export.
+// the storage and velkor-export.
 #pragma once
 
 namespace qordeclar {

@@ -20,6 +20,7 @@
 #include <sys/xattr.h>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 
 namespace qordeclar::backups {
 
@@ -102,48 +103,49 @@ TStamp Now() {
 
 // Makes the entry of a folder just made in `parentFd` durable: until its parent is
 // flushed, a power cut may take the new folder, and all that was kept in it, away.
-int MakeDurable(int parentFd) {
-    return Options().SyncNewFolders ? fileio::Sync(parentFd) : 0;
+int MakeDurable(int parentFd, const TOptions& options) {
+    return options.SyncNewFolders ? fileio::Sync(parentFd) : 0;
 }
 
-// Opens the folder `name` under `parentFd`, creating it with `mode` when it is not there;
-// refuses a link, and a folder of another user. Returns the descriptor or -errno;
+// Opens the folder `name` under `parentFd` into `folder`, creating it with `mode` when it
+// is not there; refuses a link, and a folder of another user. Returns 0 or the errno;
 // `created` says whether it made the folder.
-int OpenOwnFolder(int parentFd, const char* name, mode_t mode, bool* created = nullptr) {
+int OpenOwnFolder(int parentFd, const char* name, mode_t mode, const TOptions& options,
+                  TDescriptor& folder, bool* created = nullptr) {
     if (::mkdirat(parentFd, name, mode) == 0) {
         if (created != nullptr) {
             *created = true;
         }
-        if (const int err = MakeDurable(parentFd); err != 0) {
-            return -err;
+        if (const int err = MakeDurable(parentFd, options); err != 0) {
+            return err;
         }
     } else if (errno != EEXIST) {
-        return -errno;
+        return errno;
     }
-    const int fd = fileio::OpenAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-    if (fd < 0) {
-        return -(errno == ELOOP || errno == ENOTDIR ? EACCES : errno);
+    TDescriptor fd = fileio::OpenAt(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    if (!fd.IsOpen()) {
+        return errno == ELOOP || errno == ENOTDIR ? EACCES : errno;
     }
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || status.st_uid != ::geteuid()) {
-        ::close(fd);
-        return -EACCES;
+    if (::fstat(fd.Get(), &status) != 0 || status.st_uid != ::geteuid()) {
+        return EACCES;
     }
-    return fd;
+    folder = std::move(fd);
+    return 0;
 }
 
-// Opens the folder `name` under `parentFd`, whoever's it is, creating it as this user's
-// private one when it is not there. Returns the descriptor or -errno.
-int OpenFolder(int parentFd, const char* name) {
+// Opens the folder `name` under `parentFd` into `folder`, whoever's it is, creating it as
+// this user's private one when it is not there. Returns 0 or the errno.
+int OpenFolder(int parentFd, const char* name, const TOptions& options, TDescriptor& folder) {
     if (::mkdirat(parentFd, name, 0700) == 0) {
-        if (const int err = MakeDurable(parentFd); err != 0) {
-            return -err;
+        if (const int err = MakeDurable(parentFd, options); err != 0) {
+            return err;
         }
     } else if (errno != EEXIST) {
-        return -errno;
+        return errno;
     }
-    const int fd = fileio::OpenAt(parentFd, name, O_RDONLY | O_DIRECTORY);
-    return fd < 0 ? -errno : fd;
+    folder = fileio::OpenAt(parentFd, name, O_RDONLY | O_DIRECTORY);
+    return folder.IsOpen() ? 0 : errno;
 }
 
 // The folder's permission for a league's permission `perm` (read, write, execute as 4, 2,
@@ -241,30 +243,30 @@ int RenameNoReplace(int folderFd, const std::string& from, const std::string& na
 // free name of `nameFor(0)`, `nameFor(1)`, ...; `kept` gets that name.
 template <class NameFor>
 int WriteWhole(int folderFd, const Bytes& bytes, int leagueFd, const struct timespec* mtime,
-               NameFor nameFor, std::string& kept) {
+               NameFor nameFor, const TOptions& options, std::string& kept) {
     fileio::RemoveStaleTempFiles(folderFd, TempBase);
-    fileio::TTemp temp = fileio::CreateTemp(folderFd, TempBase);
-    if (temp.Fd < 0) {
-        return -temp.Fd;
+    fileio::TTemp temp;
+    if (const int err = fileio::CreateTemp(folderFd, TempBase, temp); err != 0) {
+        return err;
     }
-    int err = CopyFileAttributes(leagueFd, temp.Fd);
+    int err = CopyFileAttributes(leagueFd, temp.Fd.Get());
     if (err == 0) {
-        err = fileio::WriteAt(temp.Fd, bytes.data(), bytes.size(), 0).Error;
+        err = fileio::WriteAt(temp.Fd.Get(), bytes.data(), bytes.size(), 0).Error;
     }
     if (err == 0 && mtime != nullptr) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, *mtime};
-        err = ::futimens(temp.Fd, times) == 0 ? 0 : errno;
+        err = ::futimens(temp.Fd.Get(), times) == 0 ? 0 : errno;
     }
-    if (err == 0 && Options().Sync) {
-        err = fileio::Sync(temp.Fd);
+    if (err == 0 && options.Sync) {
+        err = fileio::Sync(temp.Fd.Get());
     }
     for (int attempt = 0; err == 0 && attempt < MaxAttempts; ++attempt) {
         const std::string name = nameFor(attempt);
         err = RenameNoReplace(folderFd, temp.Name, name);
         if (err == 0) {
             kept = name;
-            fileio::Close(temp.Fd);
-            return MakeDurable(folderFd);
+            temp.Fd.Reset();
+            return MakeDurable(folderFd, options);
         }
         err = err == EEXIST ? 0 : err;
     }
@@ -287,14 +289,15 @@ enum class EKind { Backup, Season };
 // The folder is listed once: the names choose the new backup's sequence and, with that
 // backup added, what the rule prunes. A backup another save writes meanwhile is only left
 // for the next save to prune, since a rule that knows fewer names removes no more.
-int KeepIn(int folderFd, EKind kind, const Bytes& bytes, int leagueFd, std::string& kept) {
+int KeepIn(int folderFd, EKind kind, const Bytes& bytes, int leagueFd, const TOptions& options,
+           std::string& kept) {
     const TStamp now = Now();
     std::vector<std::string> names = fileio::NamesIn(folderFd);
     if (kind == EKind::Season) {
         const TStamp day{now.Year, now.Month, now.Day};
         return WriteWhole(
             folderFd, bytes, leagueFd, nullptr,
-            [&](int attempt) { return SeasonName(day, attempt + 1); }, kept);
+            [&](int attempt) { return SeasonName(day, attempt + 1); }, options, kept);
     }
     struct stat league {};
     if (::fstat(leagueFd, &league) != 0) {
@@ -307,7 +310,7 @@ int KeepIn(int folderFd, EKind kind, const Bytes& bytes, int leagueFd, std::stri
     const int err = WriteWhole(
         folderFd, bytes, leagueFd, &league.st_mtim,
         [&](int attempt) { return BackupName(first + static_cast<std::uint32_t>(attempt), now); },
-        kept);
+        options, kept);
     if (!kept.empty()) {
         names.push_back(kept);
     }
@@ -315,16 +318,18 @@ int KeepIn(int folderFd, EKind kind, const Bytes& bytes, int leagueFd, std::stri
     return err;
 }
 
-TKept KeepBeside(int besideFd, EKind kind, const Bytes& bytes, int leagueFd) {
+TKept KeepBeside(int besideFd, EKind kind, const Bytes& bytes, int leagueFd,
+                 const TOptions& options) {
     bool created = false;
-    const int folderFd = OpenOwnFolder(besideFd, FolderName, 0700, &created);
-    if (folderFd < 0) {
-        return {-folderFd, {}};
+    TDescriptor folder;
+    if (const int err = OpenOwnFolder(besideFd, FolderName, 0700, options, folder, &created);
+        err != 0) {
+        return {err, {}};
     }
-    ShareLikeTheLeague(folderFd, leagueFd);
+    ShareLikeTheLeague(folder.Get(), leagueFd);
     std::string kept;
-    const int err = KeepIn(folderFd, kind, bytes, leagueFd, kept);
-    ::close(folderFd);
+    const int err = KeepIn(folder.Get(), kind, bytes, leagueFd, options, kept);
+    folder.Reset();
     if (created && kept.empty()) {
         // Nothing came of it: the folder made for it goes again, while it is empty.
         ::unlinkat(besideFd, FolderName, AT_REMOVEDIR);
@@ -345,19 +350,20 @@ std::optional<std::string> StateRoot() {
     return std::nullopt;
 }
 
-// Opens, creating each missing step as the user's own private folder and making it
-// durable, velkor's folder in the state folder for the league in the working folder.
-// Returns the descriptor and its path, or -errno.
-std::pair<int, std::string> OpenStateFolder() {
+// Opens into `folder`, creating each missing step as the user's own private folder and
+// making it durable, velkor's folder in the state folder for the league in `leagueFolder`,
+// and gives its path. Returns 0 or the errno.
+int OpenStateFolder(const std::string& leagueFolder, const TOptions& options, TDescriptor& folder,
+                    std::string& folderPath) {
     const std::optional<std::string> state = StateRoot();
-    const std::optional<std::string> full = StateFolderPath();
+    const std::optional<std::string> full = StateFolderPath(leagueFolder);
     if (!state || !full) {
-        return {-errno, {}};
+        return errno;
     }
     const std::string path = full->substr(1);
-    int fd = fileio::Open("/", O_RDONLY | O_DIRECTORY);
-    if (fd < 0) {
-        return {-errno, {}};
+    TDescriptor fd = fileio::Open("/", O_RDONLY | O_DIRECTORY);
+    if (!fd.IsOpen()) {
+        return errno;
     }
     std::size_t start = 0;
     while (start < path.size()) {
@@ -372,34 +378,33 @@ std::pair<int, std::string> OpenStateFolder() {
         }
         // Folders above velkor's own may belong to others (a home under /home); only
         // velkor's own must be the user's.
-        const int next = start > state->size() ? OpenOwnFolder(fd, part.c_str(), 0700)
-                                               : OpenFolder(fd, part.c_str());
-        ::close(fd);
-        if (next < 0) {
-            return {next, {}};
+        TDescriptor next;
+        const int err = start > state->size()
+                            ? OpenOwnFolder(fd.Get(), part.c_str(), 0700, options, next)
+                            : OpenFolder(fd.Get(), part.c_str(), options, next);
+        if (err != 0) {
+            return err;
         }
-        fd = next;
+        fd = std::move(next);
     }
-    return {fd, "/" + path};
+    folder = std::move(fd);
+    folderPath = "/" + path;
+    return 0;
 }
 
-TKept KeepInStateFolder(EKind kind, const Bytes& bytes, int leagueFd) {
-    const auto [fd, path] = OpenStateFolder();
-    if (fd < 0) {
-        return {-fd, {}};
+TKept KeepInStateFolder(EKind kind, const Bytes& bytes, int leagueFd,
+                        const std::string& leagueFolder, const TOptions& options) {
+    TDescriptor folder;
+    std::string path;
+    if (const int err = OpenStateFolder(leagueFolder, options, folder, path); err != 0) {
+        return {err, {}};
     }
     std::string kept;
-    const int err = KeepIn(fd, kind, bytes, leagueFd, kept);
-    ::close(fd);
+    const int err = KeepIn(folder.Get(), kind, bytes, leagueFd, options, kept);
     return {err, kept.empty() ? std::string() : path + "/" + kept};
 }
 
 } // namespace
-
-TOptions& Options() {
-    static TOptions options;
-    return options;
-}
 
 std::optional<TBackupName> ParseBackupName(std::string_view name) {
     std::string_view rest = name;
@@ -522,35 +527,38 @@ void PruneBackups(int folderFd, long today, const std::string& kept) {
     Prune(folderFd, fileio::NamesIn(folderFd), today, kept);
 }
 
-TKept KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd) {
-    return KeepBeside(besideFd, EKind::Backup, bytes, leagueFd);
+TKept KeepBackup(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd,
+                 const TOptions& options) {
+    return KeepBeside(besideFd, EKind::Backup, bytes, leagueFd, options);
 }
 
-std::optional<std::string> StateFolderPath() {
+std::optional<std::string> StateFolderPath(const std::string& leagueFolder) {
     const std::optional<std::string> state = StateRoot();
     if (!state) {
+        return std::nullopt;
+    }
+    if (leagueFolder.empty() || leagueFolder[0] != '/') {
+        errno = ENOENT;
         return std::nullopt;
     }
     // Each league keeps, and prunes, backups of its own: below velkor's folder the path of
     // the folder that holds the league's name, so /home/jan/club's go to
     // velkor/backups/home/jan/club.
-    std::array<char, PATH_MAX> here{};
-    if (::getcwd(here.data(), here.size()) == nullptr) {
-        return std::nullopt;
-    }
-    return *state + "/velkor/backups" + here.data();
+    return *state + "/velkor/backups" + leagueFolder;
 }
 
-TKept KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, int leagueFd) {
-    return KeepInStateFolder(EKind::Backup, bytes, leagueFd);
+TKept KeepBackupInStateFolder(const std::vector<std::uint8_t>& bytes, int leagueFd,
+                              const std::string& leagueFolder, const TOptions& options) {
+    return KeepInStateFolder(EKind::Backup, bytes, leagueFd, leagueFolder, options);
 }
 
-TKept KeepSeason(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd) {
-    const TKept beside = KeepBeside(besideFd, EKind::Season, bytes, leagueFd);
+TKept KeepSeason(int besideFd, const std::vector<std::uint8_t>& bytes, int leagueFd,
+                 const std::string& leagueFolder, const TOptions& options) {
+    const TKept beside = KeepBeside(besideFd, EKind::Season, bytes, leagueFd, options);
     if (beside.Error == 0) {
         return beside;
     }
-    const TKept own = KeepInStateFolder(EKind::Season, bytes, leagueFd);
+    const TKept own = KeepInStateFolder(EKind::Season, bytes, leagueFd, leagueFolder, options);
     return own.Error == 0 ? own : beside;
 }
 

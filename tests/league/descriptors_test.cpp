@@ -27,7 +27,6 @@ using namespace qordeclar;
 using leaguetest::BackupFolder;
 using leaguetest::Bytes;
 using leaguetest::ImageBytes;
-using leaguetest::SampleRecord;
 using leaguetest::WriteBytes;
 
 std::size_t OpenDescriptors() {
@@ -69,7 +68,7 @@ private:
 // A league file in the working folder and a descriptor of it, as a save holds one.
 struct TLeagueOnDisk {
     TLeagueOnDisk() {
-        WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+        WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
         Fd = ::open(DataFileName, O_RDONLY | O_CLOEXEC);
     }
     ~TLeagueOnDisk() { ::close(Fd); }
@@ -96,7 +95,7 @@ int RaisedCode(const std::function<void()>& operation) {
     return 0;
 }
 
-const Bytes OldLeague = ImageBytes(SampleRecord(2));
+const Bytes OldLeague = ImageBytes(PatternedLeague(2));
 
 void Nothing(const std::string&) {}
 
@@ -166,10 +165,10 @@ int SaveOverAFolder(const std::string&) {
 int SaveBeyondTheFileSizeLimit(const std::string&) {
     IgnoreFileSizeSignal();
     TLeague league;
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     OpenDataFile(league);
     LoadRecord(league);
-    league.LeagueRecord = SampleRecord(3);
+    league.LeagueRecord = PatternedLeague(3);
     rlimit was{};
     ::getrlimit(RLIMIT_FSIZE, &was);
     rlimit small = was;
@@ -187,12 +186,12 @@ int SaveInPlaceWithoutBackup(const std::string& folder) {
     const TEnvironment state("XDG_STATE_HOME", (folder + "/state").c_str());
     WriteBytes(folder + "/state", Bytes(1, 1));
     TLeague league;
-    WriteBytes(DataFileName, ImageBytes(SampleRecord(1)));
+    WriteBytes(DataFileName, ImageBytes(PatternedLeague(1)));
     OpenDataFile(league);
     LoadRecord(league);
     ::link(DataFileName, "second.dat");
     WriteBytes(BackupFolder, Bytes(1, 1));
-    league.LeagueRecord = SampleRecord(3);
+    league.LeagueRecord = PatternedLeague(3);
     return RaisedCode([&] { SaveRecord(league); });
 }
 

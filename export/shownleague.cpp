@@ -37,27 +37,9 @@ std::string Trimmed(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-// Sorts the table and returns, for every row afterwards, the player whose standings it
-// holds. The sort moves whole rows and orders by the average alone, so a player's number
-// put into the name column rides along with his row; the names go back in afterwards.
-std::array<int, MaxPlayers + 1> SortAndTrack(TLeague& league) {
-    TRankColumn& names = league.RankingTable.RankName;
-    const TRankColumn calculated = names;
-    for (int p = 1; p <= MaxPlayers; ++p) {
-        names.Store(p, std::string(1, static_cast<char>(p)));
-    }
-    SortRanking(league);
-    std::array<int, MaxPlayers + 1> players{};
-    for (int row = 1; row <= MaxPlayers; ++row) {
-        players[row] = static_cast<unsigned char>(names[row][0]);
-        names.Store(row, calculated[players[row]]);
-    }
-    return players;
-}
-
 std::vector<TRankingRow> RankingRows(TLeague& league) {
     CalculateStandings(league);
-    const auto players = SortAndTrack(league);
+    SortRanking(league);
     const TRankingTable& t = league.RankingTable;
     std::vector<TRankingRow> rows;
     for (int row = 1; row <= MaxPlayers; ++row) {
@@ -67,7 +49,7 @@ std::vector<TRankingRow> RankingRows(TLeague& league) {
         }
         TRankingRow shown;
         shown.Place = row;
-        shown.Player = players[row];
+        shown.Player = t.RankPlayer[row];
         shown.Name = ShownName(t.RankName[row], shown.Player);
         shown.ExactName = ExactUtf8(t.RankName[row]);
         shown.Games = Trimmed(t.RankGames[row]);

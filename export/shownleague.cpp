@@ -29,7 +29,7 @@ bool HasAnyCode(const TLeagueRecord& record, int p) {
 
 // A player without a name goes by his number, in every table and list.
 std::string ShownName(const std::string& win1252, int player) {
-    return win1252.empty() ? "speler " + std::to_string(player) : ShownUtf8(win1252);
+    return win1252.empty() ? UnnamedPlayer(player) : ShownUtf8(win1252);
 }
 
 std::string Trimmed(const std::string& text) {
@@ -160,18 +160,14 @@ std::array<const std::string*, 8> Figures(const TRankingRow& row) {
             &row.Drawn, &row.Lost,  &row.Points, &row.Average};
 }
 
-const char* GameHeading(int game) {
-    return game <= 3 ? "w" : "z";
-}
-
 std::string MatrixCell(const TShownLeague& league, int playerIndex, int opponentIndex, int game) {
     if (playerIndex == opponentIndex) {
-        return "X";
+        return OwnGroupCell;
     }
     const ResultCode code =
         league.Players[static_cast<std::size_t>(playerIndex)]
             .Codes[static_cast<std::size_t>(opponentIndex)][static_cast<std::size_t>(game - 1)];
-    return code == NotPlayed ? std::string() : IntToText(code);
+    return ResultCodeText(code);
 }
 
 TShownLeague ShowLeague(TLeague& league, std::string title, std::time_t modified) {

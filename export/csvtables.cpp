@@ -48,7 +48,7 @@ void AppendRecord(std::string& out, const std::vector<std::string>& fields, char
 
 std::string RankingCsv(const TShownLeague& league, char separator) {
     std::string out = ByteOrderMark;
-    AppendRecord(out, {std::begin(ColumnHeadings), std::end(ColumnHeadings)}, separator);
+    AppendRecord(out, {std::begin(RankingHeadings), std::end(RankingHeadings)}, separator);
     for (const TRankingRow& row : league.Ranking) {
         std::vector<std::string> fields{std::to_string(row.Place), NameField(row.Name)};
         for (const std::string* figure : Figures(row)) {
@@ -64,7 +64,7 @@ std::string MatrixCsv(const TShownLeague& league, char separator) {
     // Two heading lines, as in the matrix window: each opponent over his six games, then
     // "w" and "z" over the games themselves.
     std::vector<std::string> opponents{"", ""};
-    std::vector<std::string> games{"Nr", "Naam"};
+    std::vector<std::string> games{RankingHeadings[0], RankingHeadings[1]};
     for (const TShownPlayer& opponent : league.Players) {
         opponents.push_back(NameField(std::to_string(opponent.Number) + " " + opponent.Name));
         opponents.resize(opponents.size() + qordeclar::GamesPerPair - 1);

@@ -129,7 +129,7 @@ void RankingSection(std::string& out, const TShownLeague& league) {
     SectionStart(out, "ranking", "kop-ranglijst", "Ranglijst");
     out += "<div class=\"scroll\">\n<table id=\"ranglijst\" aria-labelledby=\"kop-ranglijst\">\n";
     out += "<thead>\n<tr>";
-    for (const char* heading : ColumnHeadings) {
+    for (const char* heading : RankingHeadings) {
         out += Element("th", "scope=\"col\" " + Classed(ColumnClass(heading)), heading);
     }
     out += "</tr>\n</thead>\n";
@@ -140,7 +140,7 @@ void RankingSection(std::string& out, const TShownLeague& league) {
                Element("th", "scope=\"row\" " + Classed("sticky name"), row.Name);
         const auto figures = Figures(row);
         for (std::size_t k = 0; k < figures.size(); ++k) {
-            out += Element("td", Classed(ColumnClass(ColumnHeadings[k + 2])), *figures[k]);
+            out += Element("td", Classed(ColumnClass(RankingHeadings[k + 2])), *figures[k]);
         }
         out += "</tr>\n";
     }
@@ -158,8 +158,9 @@ void CrossTableHead(std::string& out, const TShownLeague& league) {
         out += "<colgroup span=\"6\"></colgroup>";
     }
     out += "<colgroup></colgroup>\n<thead>\n<tr>";
-    out += Element("th", "scope=\"col\" rowspan=\"2\" " + Classed("sticky nr"), "Nr");
-    out += Element("th", "scope=\"col\" rowspan=\"2\" " + Classed("sticky name"), "Naam");
+    out += Element("th", "scope=\"col\" rowspan=\"2\" " + Classed("sticky nr"), RankingHeadings[0]);
+    out +=
+        Element("th", "scope=\"col\" rowspan=\"2\" " + Classed("sticky name"), RankingHeadings[1]);
     for (const TShownPlayer& opponent : league.Players) {
         out += Element("th", "scope=\"colgroup\" colspan=\"6\" " + Classed("first"),
                        std::to_string(opponent.Number) + " " + opponent.Name);

@@ -1,21 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the command line: one table of the options and what each sets.
+// Reading the command line: one table of the options, read by the league's reader
+// (commandline.h), and what each sets.
 #include "options.h"
+
+#include "commandline.h"
 
 #include <algorithm>
 #include <cctype>
-#include <functional>
+#include <iterator>
 #include <string_view>
 
 namespace velkorexport {
 
 namespace {
-
-struct TOptionRule {
-    std::string_view Name;
-    bool TakesValue;
-    std::function<void(TOptions&, const std::string&)> Apply;
-};
 
 TPaper PaperNamed(const std::string& value) {
     std::string lower = value;
@@ -60,61 +57,80 @@ void SetOnce(std::optional<std::string>& field, std::string_view option, const s
     field = value;
 }
 
-const TOptionRule Rules[] = {
-    {"--html", true, [](TOptions& o, const std::string& v) { SetOnce(o.Html, "--html", v); }},
-    {"--csv", true,
-     [](TOptions& o, const std::string& v) {
-         if (v == StandardOutput) {
-             throw EUsageError("--csv schrijft twee bestanden in een map; \"-\" is geen map");
-         }
-         SetOnce(o.CsvFolder, "--csv", v);
-     }},
-    {"--pdf", true, [](TOptions& o, const std::string& v) { SetOnce(o.Pdf, "--pdf", v); }},
-    {"--json", true, [](TOptions& o, const std::string& v) { SetOnce(o.Json, "--json", v); }},
-    {"--xlsx", true, [](TOptions& o, const std::string& v) { SetOnce(o.Xlsx, "--xlsx", v); }},
-    {"--fragment", false, [](TOptions& o, const std::string&) { o.Fragment = true; }},
-    {"--stylesheet", true,
-     [](TOptions& o, const std::string& v) {
-         if (o.Stylesheet) {
-             throw EUsageError("--stylesheet twee keer gegeven");
-         }
-         if (v.empty()) {
-             throw EUsageError("--stylesheet heeft een adres nodig");
-         }
-         o.Stylesheet = v;
-     }},
-    {"--watch", false, [](TOptions& o, const std::string&) { o.Watch = true; }},
-    {"--after", true,
-     [](TOptions& o, const std::string& v) {
-         if (!o.After.empty()) {
-             throw EUsageError("--after twee keer gegeven");
-         }
-         o.After = SplitWords(v);
-         if (o.After.empty()) {
-             throw EUsageError("--after heeft een opdracht nodig");
-         }
-     }},
-    {"--title", true,
-     [](TOptions& o, const std::string& v) {
-         // Every page and document has a title line; an empty one would leave a gap.
-         if (v.find_first_not_of(" \t") == std::string::npos) {
-             throw EUsageError("--title heeft een tekst nodig");
-         }
-         o.Title = v;
-     }},
-    {"--separator", true,
-     [](TOptions& o, const std::string& v) { o.Separator = SeparatorNamed(v); }},
-    {"--paper", true, [](TOptions& o, const std::string& v) { o.Paper = PaperNamed(v); }},
-    {"--help", false, [](TOptions& o, const std::string&) { o.Help = true; }},
-    {"-h", false, [](TOptions& o, const std::string&) { o.Help = true; }},
-    {"--version", false, [](TOptions& o, const std::string&) { o.Version = true; }},
+// The options in the order of the help.
+const TProgramOption Table[] = {
+    {"--html", "BESTAND", "een webpagina die op zichzelf staat"},
+    {"--csv", "MAP", "ranking.csv en matrix.csv in MAP (UTF-8 met BOM)"},
+    {"--xlsx", "BESTAND", "een rekenblad met de ranglijst en de kruistabel op twee\nbladen"},
+    {"--pdf", "BESTAND", "de ranglijst, en de kruistabel op een liggende pagina"},
+    {"--json", "BESTAND", "de competitie en de stand als één JSON-document"},
+    {"--title", "TEKST", "de titelregel (standaard \"Competitiestand\")"},
+    {"--separator", "; of ,", "het scheidingsteken van de CSV-velden (standaard ;)"},
+    {"--paper", "A4|Letter", "het papier van de PDF (standaard A4)"},
+    {"--fragment", nullptr, "alleen de inhoud van de pagina, voor een sjabloon van de\neigen site"},
+    {"--stylesheet", "ADRES", "een stijlblad koppelen in plaats van de eigen stijl"},
+    {"--watch", nullptr,
+     "blijven lopen en na elke wijziging van de competitie\nopnieuw schrijven; stopt op SIGTERM "
+     "of SIGINT"},
+    {"--after", "OPDRACHT",
+     "na elke keer schrijven OPDRACHT uitvoeren (zonder shell,\nde woorden gescheiden door "
+     "spaties)"},
+    {"--help", nullptr, nullptr},
+    {"--version", nullptr, "deze tekst, of de versie"},
+    {"-h", nullptr, nullptr},
 };
 
-const TOptionRule* RuleNamed(std::string_view name) {
-    const auto found = std::find_if(std::begin(Rules), std::end(Rules),
-                                    [&](const TOptionRule& rule) { return rule.Name == name; });
-    return found == std::end(Rules) ? nullptr : found;
-}
+// The column where the help's texts begin.
+constexpr std::size_t HelpColumn = 23;
+
+using TApply = void (*)(TOptions&, const std::string&);
+
+// What each option of the table sets, in the table's order.
+const TApply Applied[] = {
+    [](TOptions& o, const std::string& v) { SetOnce(o.Html, "--html", v); },
+    [](TOptions& o, const std::string& v) {
+        if (v == StandardOutput) {
+            throw EUsageError("--csv schrijft twee bestanden in een map; \"-\" is geen map");
+        }
+        SetOnce(o.CsvFolder, "--csv", v);
+    },
+    [](TOptions& o, const std::string& v) { SetOnce(o.Xlsx, "--xlsx", v); },
+    [](TOptions& o, const std::string& v) { SetOnce(o.Pdf, "--pdf", v); },
+    [](TOptions& o, const std::string& v) { SetOnce(o.Json, "--json", v); },
+    [](TOptions& o, const std::string& v) {
+        // Every page and document has a title line; an empty one would leave a gap.
+        if (v.find_first_not_of(" \t") == std::string::npos) {
+            throw EUsageError("--title heeft een tekst nodig");
+        }
+        o.Title = v;
+    },
+    [](TOptions& o, const std::string& v) { o.Separator = SeparatorNamed(v); },
+    [](TOptions& o, const std::string& v) { o.Paper = PaperNamed(v); },
+    [](TOptions& o, const std::string&) { o.Fragment = true; },
+    [](TOptions& o, const std::string& v) {
+        if (o.Stylesheet) {
+            throw EUsageError("--stylesheet twee keer gegeven");
+        }
+        if (v.empty()) {
+            throw EUsageError("--stylesheet heeft een adres nodig");
+        }
+        o.Stylesheet = v;
+    },
+    [](TOptions& o, const std::string&) { o.Watch = true; },
+    [](TOptions& o, const std::string& v) {
+        if (!o.After.empty()) {
+            throw EUsageError("--after twee keer gegeven");
+        }
+        o.After = SplitWords(v);
+        if (o.After.empty()) {
+            throw EUsageError("--after heeft een opdracht nodig");
+        }
+    },
+    [](TOptions& o, const std::string&) { o.Help = true; },
+    [](TOptions& o, const std::string&) { o.Version = true; },
+    [](TOptions& o, const std::string&) { o.Help = true; },
+};
+static_assert(std::size(Applied) == std::size(Table), "one action for each option");
 
 // Two outputs on one path would leave only the last one written; two on standard
 // output would run together.
@@ -137,7 +153,8 @@ TOptions ParseOptions(const std::vector<std::string>& arguments) {
     TOptions options;
     bool haveFile = false;
     bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::vector<std::string_view> words(arguments.begin(), arguments.end());
+    for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& argument = arguments[i];
         const bool isOption = !optionsEnded && argument.size() > 1 && argument[0] == '-';
         if (!isOption) {
@@ -152,25 +169,19 @@ TOptions ParseOptions(const std::vector<std::string>& arguments) {
             optionsEnded = true;
             continue;
         }
-        const std::size_t equals = argument.find('=');
-        const std::string name = argument.substr(0, equals);
-        const TOptionRule* rule = RuleNamed(name);
-        if (rule == nullptr) {
+        const TArgumentRead read = ReadArgument(words, i, Table);
+        const std::string name(read.Name);
+        switch (read.Kind) {
+        case TArgumentRead::TKind::NotInTable:
             throw EUsageError("onbekende optie \"" + name + "\"");
+        case TArgumentRead::TKind::ValueNotTaken:
+            throw EUsageError(name + " neemt geen waarde");
+        case TArgumentRead::TKind::ValueMissing:
+            throw EUsageError(name + " heeft een waarde nodig");
+        case TArgumentRead::TKind::Option:
+            Applied[read.Option - std::begin(Table)](options, read.Value);
+            break;
         }
-        std::string value;
-        if (equals != std::string::npos) {
-            if (!rule->TakesValue) {
-                throw EUsageError(name + " neemt geen waarde");
-            }
-            value = argument.substr(equals + 1);
-        } else if (rule->TakesValue) {
-            if (i + 1 == arguments.size()) {
-                throw EUsageError(name + " heeft een waarde nodig");
-            }
-            value = arguments[++i];
-        }
-        rule->Apply(options, value);
     }
     if (options.Help || options.Version) {
         return options;
@@ -204,24 +215,8 @@ std::string HelpText() {
            "(standaard: qordata.dat in de huidige map) voor een website, een rekenblad of\n"
            "een e-mail. Het competitiebestand wordt alleen gelezen, nooit veranderd, ook\n"
            "niet terwijl velkor het open heeft.\n"
-           "\n"
-           "  --html BESTAND       een webpagina die op zichzelf staat\n"
-           "  --csv MAP            ranking.csv en matrix.csv in MAP (UTF-8 met BOM)\n"
-           "  --xlsx BESTAND       een rekenblad met de ranglijst en de kruistabel op twee\n"
-           "                       bladen\n"
-           "  --pdf BESTAND        de ranglijst, en de kruistabel op een liggende pagina\n"
-           "  --json BESTAND       de competitie en de stand als één JSON-document\n"
-           "  --title TEKST        de titelregel (standaard \"Competitiestand\")\n"
-           "  --separator ; of ,   het scheidingsteken van de CSV-velden (standaard ;)\n"
-           "  --paper A4|Letter    het papier van de PDF (standaard A4)\n"
-           "  --fragment           alleen de inhoud van de pagina, voor een sjabloon van de\n"
-           "                       eigen site\n"
-           "  --stylesheet ADRES   een stijlblad koppelen in plaats van de eigen stijl\n"
-           "  --watch              blijven lopen en na elke wijziging van de competitie\n"
-           "                       opnieuw schrijven; stopt op SIGTERM of SIGINT\n"
-           "  --after OPDRACHT     na elke keer schrijven OPDRACHT uitvoeren (zonder shell,\n"
-           "                       de woorden gescheiden door spaties)\n"
-           "  --help, --version    deze tekst, of de versie\n"
+           "\n" +
+           OptionLines(Table, HelpColumn) +
            "\n"
            "BESTAND \"-\" schrijft die uitvoer naar de standaarduitvoer. Er mogen meer\n"
            "uitvoeren tegelijk gegeven worden. Afsluitstatus: 0 klaar (er kan een\n"

@@ -225,7 +225,7 @@ void RankingPage(QPainter& painter, const QRectF& page, const TShownLeague& leag
         }
         y += rowHeight;
     };
-    row({std::begin(ColumnHeadings), std::end(ColumnHeadings)}, true);
+    row({std::begin(RankingHeadings), std::end(RankingHeadings)}, true);
     for (const TRankingRow& r : league.Ranking) {
         std::vector<QString> texts{QString::number(r.Place), Text(r.Name)};
         for (const std::string* figure : Figures(r)) {
@@ -319,12 +319,12 @@ void CrossTablePage(QPainter& painter, const QRectF& page, const TShownLeague& l
     CrossTableLines(painter, l);
 
     const qreal twoRows = l.RowTop(2) - l.Top;
-    Write(painter, nameSize, glyphs, QRectF(l.Left, l.Top, l.NrWidth, twoRows), "Nr",
+    Write(painter, nameSize, glyphs, QRectF(l.Left, l.Top, l.NrWidth, twoRows), RankingHeadings[0],
           Qt::AlignRight);
     Write(painter, nameSize, glyphs, QRectF(l.Left + l.NrWidth, l.Top, l.NameWidth, twoRows),
-          "Naam", Qt::AlignLeft);
-    Write(painter, nameSize, glyphs, QRectF(l.PointsLeft(), l.Top, l.PointsWidth, twoRows), "Ptn",
-          Qt::AlignRight);
+          RankingHeadings[1], Qt::AlignLeft);
+    Write(painter, nameSize, glyphs, QRectF(l.PointsLeft(), l.Top, l.PointsWidth, twoRows),
+          RankingHeadings[8], Qt::AlignRight);
     for (int i = 0; i < count; ++i) {
         const TShownPlayer& opponent = league.Players[static_cast<std::size_t>(i)];
         const qreal x = l.CellsLeft() + i * l.GroupWidth();

@@ -29,7 +29,7 @@ bool HasAnyCode(const TLeagueRecord& record, int p) {
 
 // A player without a name goes by his number, in every table and list.
 std::string ShownName(const std::string& win1252, int player) {
-    return win1252.empty() ? "speler " + std::to_string(player) : ShownUtf8(win1252);
+    return win1252.empty() ? UnnamedPlayer(player) : ShownUtf8(win1252);
 }
 
 std::string Trimmed(const std::string& text) {
@@ -37,27 +37,9 @@ std::string Trimmed(const std::string& text) {
     return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-// Sorts the table and returns, for every row afterwards, the player whose standings it
-// holds. The sort moves whole rows and orders by the average alone, so a player's number
-// put into the name column rides along with his row; the names go back in afterwards.
-std::array<int, MaxPlayers + 1> SortAndTrack(TLeague& league) {
-    TRankColumn& names = league.RankingTable.RankName;
-    const TRankColumn calculated = names;
-    for (int p = 1; p <= MaxPlayers; ++p) {
-        names.Store(p, std::string(1, static_cast<char>(p)));
-    }
-    SortRanking(league);
-    std::array<int, MaxPlayers + 1> players{};
-    for (int row = 1; row <= MaxPlayers; ++row) {
-        players[row] = static_cast<unsigned char>(names[row][0]);
-        names.Store(row, calculated[players[row]]);
-    }
-    return players;
-}
-
 std::vector<TRankingRow> RankingRows(TLeague& league) {
     CalculateStandings(league);
-    const auto players = SortAndTrack(league);
+    SortRanking(league);
     const TRankingTable& t = league.RankingTable;
     std::vector<TRankingRow> rows;
     for (int row = 1; row <= MaxPlayers; ++row) {
@@ -67,7 +49,7 @@ std::vector<TRankingRow> RankingRows(TLeague& league) {
         }
         TRankingRow shown;
         shown.Place = row;
-        shown.Player = players[row];
+        shown.Player = t.RankPlayer[row];
         shown.Name = ShownName(t.RankName[row], shown.Player);
         shown.ExactName = ExactUtf8(t.RankName[row]);
         shown.Games = Trimmed(t.RankGames[row]);
@@ -178,18 +160,14 @@ std::array<const std::string*, 8> Figures(const TRankingRow& row) {
             &row.Drawn, &row.Lost,  &row.Points, &row.Average};
 }
 
-const char* GameHeading(int game) {
-    return game <= 3 ? "w" : "z";
-}
-
 std::string MatrixCell(const TShownLeague& league, int playerIndex, int opponentIndex, int game) {
     if (playerIndex == opponentIndex) {
-        return "X";
+        return OwnGroupCell;
     }
     const ResultCode code =
         league.Players[static_cast<std::size_t>(playerIndex)]
             .Codes[static_cast<std::size_t>(opponentIndex)][static_cast<std::size_t>(game - 1)];
-    return code == NotPlayed ? std::string() : IntToText(code);
+    return ResultCodeText(code);
 }
 
 TShownLeague ShowLeague(TLeague& league, std::string title, std::time_t modified) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "qordeclar.h"
+#include "shown.h"
 
 #include <array>
 #include <ctime>
@@ -84,13 +85,14 @@ inline constexpr TLegendEntry Legend[] = {
                         "niet meegeteld"},
 };
 
-inline constexpr const char* ColumnHeadings[] = {"Nr",  "Naam", "Aant", "Wit", "Zwart",
-                                                 "Gew", "Rem",  "Verl", "Ptn", "Gemiddeld"};
+// The ranking's headings, the games' headings and a result's text are both programs'
+// (shown.h).
+using qordeclar::GameHeading;
+using qordeclar::RankingHeadings;
+
 // The figures of a ranking row in the order of the headings after "Nr" and "Naam".
 std::array<const std::string*, 8> Figures(const TRankingRow& row);
 
-// "w" over the three games with White, "z" over the three with Black.
-const char* GameHeading(int game);
 // A cell of the cross table: "X" in the player's own group, empty for a game not
 // played, otherwise the code's decimal text.
 std::string MatrixCell(const TShownLeague& league, int playerIndex, int opponentIndex, int game);

@@ -48,7 +48,7 @@ struct TSheet {
 TSheet RankingSheet(const TShownLeague& league) {
     TSheet sheet{RankingSheetName, {}, 1, 2, {}};
     std::vector<TCell>& headings = sheet.Rows.emplace_back();
-    for (const char* heading : ColumnHeadings) {
+    for (const char* heading : RankingHeadings) {
         headings.push_back({heading, TKind::Heading});
     }
     for (const TRankingRow& row : league.Ranking) {
@@ -67,7 +67,8 @@ TSheet MatrixSheet(const TShownLeague& league) {
     // Two heading rows, as in the matrix window: each opponent over his six games, then
     // "w" and "z" over the games themselves.
     std::vector<TCell> opponents(2, {"", TKind::Heading});
-    std::vector<TCell> games{{"Nr", TKind::Heading}, {"Naam", TKind::Heading}};
+    std::vector<TCell> games{{RankingHeadings[0], TKind::Heading},
+                             {RankingHeadings[1], TKind::Heading}};
     for (const TShownPlayer& opponent : league.Players) {
         const int first = static_cast<int>(opponents.size());
         opponents.push_back(

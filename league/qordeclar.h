@@ -60,6 +60,16 @@ struct TRankingTable {
     TRankColumn RankLost{2};
     TRankColumn RankPoints{3}; // room for 100 to 252 points
     TRankColumn RankAverage{15};
+    // The player whose standings each row holds: row p is player p until SortRanking
+    // moves the rows, and it carries these along, so a row's player is known even where
+    // names repeat.
+    std::array<int, MaxPlayers + 1> RankPlayer = [] {
+        std::array<int, MaxPlayers + 1> players{};
+        for (int p = 0; p <= MaxPlayers; ++p) {
+            players[p] = p;
+        }
+        return players;
+    }();
 };
 
 // ---------------------------------------------------------------------------

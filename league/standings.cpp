@@ -59,6 +59,7 @@ void CalculateStandings(TLeague& league) {
                                     &t.RankBlack, &t.RankWon,    &t.RankDrawn,
                                     &t.RankLost,  &t.RankPoints, &t.RankAverage};
     for (int p = 1; p <= MaxPlayers; ++p) {
+        t.RankPlayer[p] = p;
         const TCounts c = CountGames(league.LeagueRecord, p);
         if (c.Games == 0) {
             // An empty row rather than whatever an earlier sort left here, which could
@@ -80,46 +81,61 @@ void CalculateStandings(TLeague& league) {
     }
 }
 
-void SortRanking(TRankColumn& RankAverage, TRankColumn& RankGames, TRankColumn& RankWhite,
-                 TRankColumn& RankBlack, TRankColumn& RankWon, TRankColumn& RankDrawn,
-                 TRankColumn& RankLost, TRankColumn& RankPoints, TRankColumn& RankName,
-                 std::int32_t lo, std::int32_t hi) {
-    TRankColumn* const columns[] = {&RankAverage, &RankGames, &RankWhite,  &RankBlack, &RankWon,
-                                    &RankDrawn,   &RankLost,  &RankPoints, &RankName};
+namespace {
+
+// The quicksort of SortRanking on rows lo to hi, the columns' rows moved together; with
+// `players`, the rows' player numbers are moved with them.
+void SortRows(TRankColumn* const (&columns)[9], std::array<int, MaxPlayers + 1>* players,
+              std::int32_t lo, std::int32_t hi) {
+    const TRankColumn& average = *columns[0];
     // Where equal averages land follows from exactly these steps: the middle row's text
     // copied once as pivot, scans that stop on equal texts, and equal rows exchanged.
-    const std::string pivot = RankAverage[(lo + hi) / 2];
+    const std::string pivot = average[(lo + hi) / 2];
     std::int32_t i = lo;
     std::int32_t j = hi;
     do {
-        while (Greater(RankAverage[i], pivot)) {
+        while (Greater(average[i], pivot)) {
             ++i;
         }
-        while (Greater(pivot, RankAverage[j])) {
+        while (Greater(pivot, average[j])) {
             --j;
         }
         if (i <= j) {
             for (TRankColumn* column : columns) {
                 std::swap(column->Entries[i], column->Entries[j]);
             }
+            if (players) {
+                std::swap((*players)[i], (*players)[j]);
+            }
             ++i;
             --j;
         }
     } while (i <= j);
     if (lo < j) {
-        SortRanking(RankAverage, RankGames, RankWhite, RankBlack, RankWon, RankDrawn, RankLost,
-                    RankPoints, RankName, lo, j);
+        SortRows(columns, players, lo, j);
     }
     if (i < hi) {
-        SortRanking(RankAverage, RankGames, RankWhite, RankBlack, RankWon, RankDrawn, RankLost,
-                    RankPoints, RankName, i, hi);
+        SortRows(columns, players, i, hi);
     }
+}
+
+} // namespace
+
+void SortRanking(TRankColumn& RankAverage, TRankColumn& RankGames, TRankColumn& RankWhite,
+                 TRankColumn& RankBlack, TRankColumn& RankWon, TRankColumn& RankDrawn,
+                 TRankColumn& RankLost, TRankColumn& RankPoints, TRankColumn& RankName,
+                 std::int32_t lo, std::int32_t hi) {
+    TRankColumn* const columns[] = {&RankAverage, &RankGames, &RankWhite,  &RankBlack, &RankWon,
+                                    &RankDrawn,   &RankLost,  &RankPoints, &RankName};
+    SortRows(columns, nullptr, lo, hi);
 }
 
 void SortRanking(TLeague& league) {
     TRankingTable& t = league.RankingTable;
-    SortRanking(t.RankAverage, t.RankGames, t.RankWhite, t.RankBlack, t.RankWon, t.RankDrawn,
-                t.RankLost, t.RankPoints, t.RankName, 1, MaxPlayers);
+    TRankColumn* const columns[] = {&t.RankAverage, &t.RankGames,  &t.RankWhite,
+                                    &t.RankBlack,   &t.RankWon,    &t.RankDrawn,
+                                    &t.RankLost,    &t.RankPoints, &t.RankName};
+    SortRows(columns, &t.RankPlayer, 1, MaxPlayers);
 }
 
 } // namespace qordeclar

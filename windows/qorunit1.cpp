@@ -20,6 +20,7 @@
 
 #include "qordeclar.h"
 #include "runend.h"
+#include "shown.h"
 
 #include <QShortcut>
 #include <QTimer>
@@ -187,11 +188,11 @@ void TForm1::ShowPlayer(int player) {
     const TLeagueRecord& record = League.LeagueRecord;
     Edit1->SetText(ToScreen(record.Name(player)));
     Edit2->SetText(QString::number(player));
+    static const QString own = QString::fromLatin1(OwnGroupCell);
     for (int r = 1; r <= MaxPlayers; ++r) {
         StringGrid1->SetCell(0, r, ToScreen(record.Name(r)));
         for (int c = 1; c <= GamesPerPair; ++c) {
-            StringGrid1->SetCell(
-                c, r, r == player ? QStringLiteral("X") : ResultText(record.Result(r, player, c)));
+            StringGrid1->SetCell(c, r, r == player ? own : ResultText(record.Result(r, player, c)));
         }
         if (Form2) {
             Form2->ShowPlayerRow(record, r);

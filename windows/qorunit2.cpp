@@ -13,6 +13,7 @@
 #include "stringgrid.h"
 
 #include "qordeclar.h"
+#include "shown.h"
 
 #include <QApplication>
 #include <QImage>
@@ -141,7 +142,7 @@ int TForm2::ColumnOf(int opponent, int game) {
 void TForm2::WriteColumnHeaders() {
     TPrintWait::WaitUntilPrinted(this);
     for (int g = 1; g <= GamesPerPair; ++g) {
-        const QString header = g <= 3 ? QStringLiteral("w") : QStringLiteral("z");
+        const QString header = QString::fromLatin1(GameHeading(g));
         for (int i = 1; i <= MaxPlayers; ++i) {
             GridOf(i)->SetCell(ColumnOf(i, g), 0, header);
         }
@@ -150,13 +151,14 @@ void TForm2::WriteColumnHeaders() {
 
 void TForm2::ShowPlayerRow(const TLeagueRecord& record, int r) {
     TPrintWait::WaitUntilPrinted(this);
+    static const QString own = QString::fromLatin1(OwnGroupCell);
     const QString name = ToScreen(record.Name(r));
     StringGrid1->SetCell(0, r, name);
     StringGrid2->SetCell(0, r, name);
     for (int i = 1; i <= MaxPlayers; ++i) {
         for (int g = 1; g <= GamesPerPair; ++g) {
             GridOf(i)->SetCell(ColumnOf(i, g), r,
-                               i == r ? QStringLiteral("X") : ResultText(record.Result(r, i, g)));
+                               i == r ? own : ResultText(record.Result(r, i, g)));
         }
     }
 }

@@ -15,6 +15,9 @@
 #include "printwait.h"
 
 #include "qordeclar.h"
+#include "shown.h"
+
+#include <iterator>
 
 using namespace qordeclar;
 
@@ -24,17 +27,17 @@ struct TColumnLabel {
     TLabel* TForm3::*Label;
     int Left;
     int Width;
-    const char* Caption;
 };
 
-// In the order the window creates them; all at top 37 and 13 high.
+// In the order the window creates them, which is that of the ranking's headings; all at
+// top 37 and 13 high.
 const TColumnLabel ColumnLabels[] = {
-    {&TForm3::Label1, 15, 11, "Nr"},     {&TForm3::Label2, 42, 28, "Naam"},
-    {&TForm3::Label3, 267, 22, "Aant"},  {&TForm3::Label4, 310, 16, "Wit"},
-    {&TForm3::Label5, 343, 27, "Zwart"}, {&TForm3::Label6, 387, 22, "Gew"},
-    {&TForm3::Label7, 424, 22, "Rem"},   {&TForm3::Label8, 469, 18, "Verl"},
-    {&TForm3::Label10, 505, 16, "Ptn"},  {&TForm3::Label9, 539, 50, "Gemiddeld"},
+    {&TForm3::Label1, 15, 11},  {&TForm3::Label2, 42, 28},  {&TForm3::Label3, 267, 22},
+    {&TForm3::Label4, 310, 16}, {&TForm3::Label5, 343, 27}, {&TForm3::Label6, 387, 22},
+    {&TForm3::Label7, 424, 22}, {&TForm3::Label8, 469, 18}, {&TForm3::Label10, 505, 16},
+    {&TForm3::Label9, 539, 50},
 };
+static_assert(std::size(ColumnLabels) == std::size(RankingHeadings), "a label for each heading");
 
 struct TColumnList {
     TListBox* TForm3::*List;
@@ -65,9 +68,10 @@ TForm3::TForm3(QWidget* parent) : TForm(parent) {
     SetDesignSize(605, 465);
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), 11));
 
-    for (const TColumnLabel& column : ColumnLabels) {
+    for (std::size_t i = 0; i < std::size(ColumnLabels); ++i) {
+        const TColumnLabel& column = ColumnLabels[i];
         TLabel* label = new TLabel(this);
-        label->SetCaption(QString::fromLatin1(column.Caption));
+        label->SetCaption(QString::fromLatin1(RankingHeadings[i]));
         label->SetBounds(column.Left, 37, column.Width, 13);
         this->*column.Label = label;
     }

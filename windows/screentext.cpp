@@ -3,6 +3,8 @@
 // code-page tables; ICU's transliteration for the letters those tables lack.
 #include "screentext.h"
 
+#include "shown.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/uniset.h>
@@ -119,7 +121,7 @@ QString ResultText(qordeclar::ResultCode code) {
     static const std::array<QString, 10> small = [] {
         std::array<QString, 10> texts;
         for (qordeclar::ResultCode c = 0; c < qordeclar::ResultCode(texts.size()); ++c) {
-            texts[std::size_t(c)] = ToScreen(qordeclar::IntToText(c));
+            texts[std::size_t(c)] = ToScreen(qordeclar::ResultCodeText(c));
         }
         return texts;
     }();
@@ -129,5 +131,5 @@ QString ResultText(qordeclar::ResultCode code) {
     if (code >= 0 && code < qordeclar::ResultCode(small.size())) {
         return small[std::size_t(code)];
     }
-    return ToScreen(qordeclar::IntToText(code));
+    return ToScreen(qordeclar::ResultCodeText(code));
 }

@@ -3,6 +3,8 @@
 #include "qordeclar.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -149,6 +151,36 @@ TEST(StandingsTest, RepeatedCalculationGivesTheSameRanking) {
     for (int row = 1; row <= MaxPlayers; ++row) {
         EXPECT_EQ(RowOf(league.RankingTable, row), RowOf(first, row));
     }
+}
+
+// The rows' standings do not tell their players apart (one name for all, ties), so only
+// the player number the sort carries along says whose row each one is.
+TEST(StandingsTest, EachSortedRowKnowsItsPlayer) {
+    TLeague league;
+    for (int p = 1; p <= MaxPlayers; ++p) {
+        league.LeagueRecord.SetName(p, "Sam");
+        for (int o = 1; o <= MaxPlayers; ++o) {
+            if (o != p && p != 7 && o != 7) {
+                league.LeagueRecord.SetResult(p, o, 1,
+                                              (p * o) % 3 == 0 ? Drawn : (p < o ? Won : Lost));
+            }
+        }
+    }
+    CalculateStandings(league);
+    const TRankingTable unsorted = league.RankingTable;
+    SortRanking(league);
+    std::vector<int> seen;
+    for (int row = 1; row <= MaxPlayers; ++row) {
+        const int player = league.RankingTable.RankPlayer[row];
+        ASSERT_GE(player, 1) << "row " << row;
+        ASSERT_LE(player, MaxPlayers) << "row " << row;
+        EXPECT_EQ(RowOf(league.RankingTable, row), RowOf(unsorted, player)) << "row " << row;
+        seen.push_back(player);
+    }
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end()) << "a player twice";
+    // Player 7 played nothing: the last row, an empty one.
+    EXPECT_EQ(league.RankingTable.RankPlayer[MaxPlayers], 7);
 }
 
 struct SortCase {

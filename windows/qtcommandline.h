@@ -1,22 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The command line of a program on this toolkit, read before the Qt application object
-// exists, so that --help and --version need no display: the program's own options,
-// --help and --version, and Qt's documented options, which go on to Qt. Any other
-// argument is a misuse, so that a mistyped option never starts the program somewhere
-// the user did not mean.
+// The command line of velkor, read before the Qt application object exists, so that
+// --help and --version need no display: the program's own options (a table read by the
+// league's reader, commandline.h), --help and --version, and Qt's documented options,
+// which go on to Qt. Any other argument is a misuse, so that a mistyped option never
+// starts the program somewhere the user did not mean.
 #pragma once
+
+#include "commandline.h"
 
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
-
-// One option of the program itself, such as "--league-folder".
-struct TProgramOption {
-    const char* Name;     // with its two dashes
-    const char* Argument; // the name of its argument in the usage, or nullptr for none
-    const char* Help;     // what it does, one line
-};
 
 struct TCommandLine {
     enum class TRequest { Run, Help, Version, Misuse };

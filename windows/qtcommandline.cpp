@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the command line: the program's options, --help, --version and Qt's own.
-#include "commandline.h"
+// Reading velkor's command line: the program's options, --help, --version and Qt's own.
+#include "qtcommandline.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace {
@@ -40,16 +39,6 @@ const TQtOption* FindQtOption(std::string_view name) {
     return nullptr;
 }
 
-const TProgramOption* FindProgramOption(std::span<const TProgramOption> options,
-                                        std::string_view name) {
-    for (const TProgramOption& option : options) {
-        if (name == option.Name) {
-            return &option;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 const std::string* TCommandLine::Value(const std::string& name) const {
@@ -76,40 +65,38 @@ TCommandLine ReadCommandLine(int argc, char** argv, std::span<const TProgramOpti
         return line;
     };
 
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
-        const bool joined = equals != std::string_view::npos;
-
-        if (name == HelpOption.Name || name == VersionOption.Name) {
-            if (joined) {
-                return misuse(std::string(name) + " takes no argument");
+    std::vector<TProgramOption> table(options.begin(), options.end());
+    table.push_back(HelpOption);
+    table.push_back(VersionOption);
+    const std::vector<std::string_view> arguments(argv, argv + argc);
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const TArgumentRead read = ReadArgument(arguments, i, table);
+        const std::string name(read.Name);
+        switch (read.Kind) {
+        case TArgumentRead::TKind::ValueNotTaken:
+            return misuse(name + " takes no argument");
+        case TArgumentRead::TKind::ValueMissing:
+            return misuse(name + " needs " + read.Option->Argument);
+        case TArgumentRead::TKind::Option:
+            if (read.Option->Argument && read.Value.empty()) {
+                return misuse(name + " needs " + read.Option->Argument);
             }
-            (name == HelpOption.Name ? help : version) = true;
+            if (read.Option->Name == HelpOption.Name) {
+                help = true;
+            } else if (read.Option->Name == VersionOption.Name) {
+                version = true;
+            } else {
+                line.Options.emplace_back(read.Option->Name, read.Value);
+            }
             continue;
-        }
-        if (const TProgramOption* option = FindProgramOption(options, name)) {
-            std::string value;
-            if (!option->Argument) {
-                if (joined) {
-                    return misuse(std::string(name) + " takes no argument");
-                }
-            } else if (joined) {
-                value = argument.substr(equals + 1);
-            } else if (i + 1 < argc) {
-                value = argv[++i];
-            }
-            if (option->Argument && value.empty()) {
-                return misuse(std::string(name) + " needs " + option->Argument);
-            }
-            line.Options.emplace_back(option->Name, std::move(value));
-            continue;
+        case TArgumentRead::TKind::NotInTable:
+            break;
         }
 
         // Qt reads its options with one dash or two; it is handed the one-dash form.
-        const bool twoDashes = name.starts_with("--");
-        const TQtOption* qt = FindQtOption(twoDashes ? name.substr(1) : name);
+        const std::string_view argument = arguments[i];
+        const bool twoDashes = read.Name.starts_with("--");
+        const TQtOption* qt = FindQtOption(twoDashes ? read.Name.substr(1) : read.Name);
         if (!qt) {
             return misuse(argument.starts_with('-')
                               ? "unknown option " + std::string(argument)
@@ -117,16 +104,16 @@ TCommandLine ReadCommandLine(int argc, char** argv, std::span<const TProgramOpti
         }
         const bool takesJoined = qt->Form == TQtForm::Joined || qt->Form == TQtForm::NextOrJoined;
         const bool takesNext = qt->Form == TQtForm::Next || qt->Form == TQtForm::NextOrJoined;
-        if (joined && !takesJoined) {
-            return misuse(std::string(name) + " takes no \"=\"");
+        if (read.Joined && !takesJoined) {
+            return misuse(name + " takes no \"=\"");
         }
-        if (!joined && qt->Form == TQtForm::Joined) {
-            return misuse(std::string(name) + " needs \"=\" and a value");
+        if (!read.Joined && qt->Form == TQtForm::Joined) {
+            return misuse(name + " needs \"=\" and a value");
         }
         line.QtArguments.push_back(twoDashes ? argv[i] + 1 : argv[i]);
-        if (!joined && takesNext) {
-            if (i + 1 >= argc) {
-                return misuse(std::string(name) + " needs a value");
+        if (!read.Joined && takesNext) {
+            if (i + 1 >= arguments.size()) {
+                return misuse(name + " needs a value");
             }
             line.QtArguments.push_back(argv[++i]);
         }
@@ -144,23 +131,14 @@ std::string Usage(const std::string& program, std::span<const TProgramOption> op
     std::vector<TProgramOption> all(options.begin(), options.end());
     all.push_back(HelpOption);
     all.push_back(VersionOption);
-    auto shown = [](const TProgramOption& option) {
-        return std::string(option.Name) +
-               (option.Argument ? std::string(" ") + option.Argument : "");
-    };
-    std::size_t width = 0;
     std::string synopsis;
+    std::size_t width = 0;
     for (const TProgramOption& option : options) {
-        synopsis += " [" + shown(option) + "]";
+        synopsis += " [" + ShownOption(option) + "]";
     }
     for (const TProgramOption& option : all) {
-        width = std::max(width, shown(option).size());
+        width = std::max(width, ShownOption(option).size());
     }
-    std::string usage = "usage: " + program + synopsis + " [Qt option]...\n";
-    for (const TProgramOption& option : all) {
-        const std::string left = shown(option);
-        usage += "  " + left + std::string(width - left.size() + 2, ' ') + option.Help + "\n";
-    }
-    usage += "  Qt's options (-platform, -display, -style, -session and the others) go to Qt\n";
-    return usage;
+    return "usage: " + program + synopsis + " [Qt option]...\n" + OptionLines(all, width + 4) +
+           "  Qt's options (-platform, -display, -style, -session and the others) go to Qt\n";
 }

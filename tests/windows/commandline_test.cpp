@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading the command line: which request an argument list makes, what goes on to Qt,
-// the program options' arguments, kept as the bytes they are, and what a misuse says; and
-// the usage's lines.
-#include "commandline.h"
+// Reading velkor's command line (until it moved here, tests/toolkit/commandline_test.cpp):
+// which request an argument list makes, what goes on to Qt, the program options'
+// arguments, kept as the bytes they are, and what a misuse says; and the usage's lines.
+#include "qtcommandline.h"
 
 #include <QStringList>
 #include <QTest>

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <iterator>
 
@@ -25,7 +26,7 @@ const InstalledFile installedFiles[] = {
     {"share/icons/hicolor/256x256/apps/velkor.png", 256},
     {"share/man/man1/velkor.1.gz", 0},
     {"share/man/man1/velkor-start.1.gz", 0},
-    {"share/doc/velkor/README.md.gz", 0},
+    {"share/doc/velkor/README.md", 0},
 };
 const int installedFileCount = int(std::size(installedFiles));
 
@@ -69,4 +70,17 @@ bool holdsOpen(qint64 pid, const QString& path) {
             return true;
     }
     return false;
+}
+
+QStringList relativeMarkdownLinks(const QByteArray& markdown) {
+    // A link's text may run over several lines; its target has no blank and no ')'.
+    static const QRegularExpression link(R"(\]\(([^)\s]+)(?:\s+"[^"]*")?\))");
+    static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]*:");
+    QStringList targets;
+    for (auto match = link.globalMatch(QString::fromUtf8(markdown)); match.hasNext();) {
+        const QString target = match.next().captured(1).section('#', 0, 0);
+        if (!target.isEmpty() && !scheme.match(target).hasMatch())
+            targets << target;
+    }
+    return targets;
 }

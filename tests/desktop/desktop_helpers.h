@@ -38,3 +38,9 @@ struct InstalledFile {
 };
 extern const InstalledFile installedFiles[];
 extern const int installedFileCount;
+
+// The relative targets of a Markdown text's links and pictures, `[text](target)` and
+// `![text](target)`, in their order and without a `#fragment`: what a Markdown viewer
+// opens beside the file. Addresses with a scheme (https:, mailto:) and links within the
+// page (#...) are left out.
+QStringList relativeMarkdownLinks(const QByteArray& markdown);

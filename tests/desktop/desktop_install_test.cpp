@@ -4,7 +4,8 @@
 // the desktop finds them, the entry and the metadata pass Debian's validators, the
 // launcher starts velkor in a league folder of its own, in the folder it is given or in
 // the folder of the league file it is given, and a league file opened as a file manager
-// opens it (a double-click) starts velkor on that league.
+// opens it (a double-click) starts velkor on that league. The README is installed as the
+// user's manual with every picture it links.
 #include "Patience.h"
 #include "desktop_helpers.h"
 
@@ -85,6 +86,7 @@ private slots:
     void passesValidator();
     void leavesOutWhatOnlyThePackageCarries_data();
     void leavesOutWhatOnlyThePackageCarries();
+    void manualIsTheReadmeWithEveryLinkInPlace();
     void desktopEntryStartsTheLauncherWithTheIcon();
     void desktopEntryOpensLeagueFiles();
     void leagueFileHasItsType_data();
@@ -194,8 +196,20 @@ void DesktopInstallTest::leavesOutWhatOnlyThePackageCarries_data() {
 
 void DesktopInstallTest::leavesOutWhatOnlyThePackageCarries() {
     QFETCH(QString, path);
-    QVERIFY(QFileInfo(prefix + "/share/doc/velkor/README.md.gz").isFile());
+    QVERIFY(QFileInfo(prefix + "/share/doc/velkor/README.md").isFile());
     QVERIFY2(!QFileInfo::exists(prefix + '/' + path), qPrintable(path));
+}
+
+// The manual is read where it is installed, in a Markdown viewer: the README as it
+// stands, with every picture and page it links beside it.
+void DesktopInstallTest::manualIsTheReadmeWithEveryLinkInPlace() {
+    const QString folder = prefix + "/share/doc/velkor";
+    const QByteArray manual = ReadFileBytes(folder + "/README.md");
+    QCOMPARE(manual, ReadFileBytes(QString(VELKOR_SOURCE_DIR) + "/README.md"));
+    const QStringList links = relativeMarkdownLinks(manual);
+    QVERIFY(links.contains("docs/main-window.png"));
+    for (const QString& link : links)
+        QVERIFY2(QFileInfo(folder + '/' + link).isFile(), qPrintable(link));
 }
 
 void DesktopInstallTest::desktopEntryStartsTheLauncherWithTheIcon() {

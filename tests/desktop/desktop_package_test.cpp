@@ -4,8 +4,9 @@
 // Both builds give the same bytes; the programs and the PDF module are hardened; the
 // compiler warns of nothing; lintian finds no error or warning in the source or the
 // binaries; the package has its real dependencies, a manual page for every program, the
-// copyright file, the changelog and the debug symbols, and the program unpacked from it
-// starts on the system's Qt in an empty folder and writes the first-start league there.
+// copyright file, the changelog, the README with every picture it links, and the debug
+// symbols, and the program unpacked from it starts on the system's Qt in an empty folder
+// and writes the first-start league there.
 #include "Patience.h"
 #include "desktop_helpers.h"
 
@@ -89,6 +90,7 @@ private slots:
     void lintianFindsNoErrorOrWarning();
     void manualPage_data();
     void manualPage();
+    void manualHasEveryLinkInPlace();
     void copyrightNamesEveryLicence();
     void changelogIsTheNativeChangelogOfThisVersion();
     void metadataNamesThisRelease();
@@ -418,6 +420,20 @@ void DesktopPackageTest::manualPage() {
 
 // The copyright file in Debian's machine-readable format: the program's licence, for
 // which it points at the system's copy of the text, and the AppStream metadata's own.
+// /usr/share/doc/velkor/README.md is the user's manual, opened in a Markdown viewer
+// where it lies: not compressed, and every picture and page it links is installed at the
+// place its link names.
+void DesktopPackageTest::manualHasEveryLinkInPlace() {
+    const QString folder = root + "/usr/share/doc/velkor";
+    QVERIFY(!QFileInfo::exists(folder + "/README.md.gz"));
+    const QByteArray manual = ReadFileBytes(folder + "/README.md");
+    QCOMPARE(manual, ReadFileBytes(QString(VELKOR_SOURCE_DIR) + "/README.md"));
+    const QStringList links = relativeMarkdownLinks(manual);
+    QVERIFY(links.contains("docs/main-window.png"));
+    for (const QString& link : links)
+        QVERIFY2(QFileInfo(folder + '/' + link).isFile(), qPrintable(link));
+}
+
 void DesktopPackageTest::copyrightNamesEveryLicence() {
     const QString copyright = root + "/usr/share/doc/velkor/copyright";
     const QByteArray text = ReadFileBytes(copyright);

@@ -6,6 +6,8 @@
 // is flushed. Every state a cut after any call may leave must hold a whole league, the
 // old or the new, or the old one whole in a backup the user can reach; every backup
 // there is whole; and once the saver is done, the new league is the one on the disk.
+// velkor-export's outputs are held to the same: each output old or new, whole, and a
+// finished run's outputs on the disk.
 #include "LeagueFolder.h"
 #include "Leagues.h"
 
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -56,6 +59,7 @@ struct TCall {
     std::string Name;
     std::vector<std::string> Args;
     long long Result = -1;
+    std::string ResultText; // a descriptor's as its arguments show it ("3</\x74...>")
 };
 
 // One finished call, or nothing for a failed one, a signal, an exit.
@@ -72,6 +76,7 @@ std::optional<TCall> ParseCall(const std::string& line) {
         return std::nullopt;
     }
     call.Result = std::stoll(result, nullptr, 0);
+    call.ResultText = result;
     const std::string args = line.substr(open + 1, close - open - 1);
     for (std::size_t at = 0; at <= args.size();) {
         std::size_t next = args.find(", ", at);
@@ -297,6 +302,21 @@ TRecording Record(const std::string& root, const std::string& log, const TDisk& 
         now.Apply(op);
         recording.Ops.push_back(std::move(op));
     };
+    // A write() lands where its descriptor stands: each descriptor, as strace shows it
+    // (number and path), from its opening on; one opened for appending, or not seen
+    // opened, is not known.
+    std::map<std::string, std::size_t> positions;
+    const auto written = [&](const std::string& path, std::size_t offset, const std::string& data) {
+        // Page by page: a cut may keep any of them.
+        for (std::size_t at = 0; at < data.size();) {
+            const std::size_t end =
+                std::min(data.size(), (offset + at) / Page * Page + Page - offset);
+            add(Op(EOp::Write, path, {}, now.Entries.at(path), offset + at,
+                   Bytes(data.begin() + static_cast<long>(at),
+                         data.begin() + static_cast<long>(end))));
+            at = end;
+        }
+    };
     for (const std::string& line : CallLines(log)) {
         const auto call = ParseCall(line);
         if (!call) {
@@ -304,6 +324,19 @@ TRecording Record(const std::string& root, const std::string& log, const TDisk& 
         }
         const auto& a = call->Args;
         const std::string& name = call->Name;
+        if (name == "openat" && a.size() >= 3) {
+            if (a[2].find("O_APPEND") == std::string::npos) {
+                positions[call->ResultText] = 0;
+            } else {
+                positions.erase(call->ResultText);
+            }
+        }
+        if (name == "openat" && a.size() >= 3 && a[2].find("O_TRUNC") != std::string::npos) {
+            const std::string path = Join(PathArg(a[0]), StringArg(a[1]));
+            if (under(path) && now.Entries.contains(path)) {
+                add(Op(EOp::Truncate, path, {}, now.Entries.at(path), 0));
+            }
+        }
         if (name == "openat" && a.size() >= 3 && a[2].find("O_CREAT") != std::string::npos) {
             const std::string path = Join(PathArg(a[0]), StringArg(a[1]));
             if (under(path) && !now.Entries.contains(path)) {
@@ -341,16 +374,25 @@ TRecording Record(const std::string& root, const std::string& log, const TDisk& 
             if (!under(path) || !now.Entries.contains(path)) {
                 continue;
             }
-            const std::string data = StringArg(a[1]);
-            const std::size_t offset = std::stoull(a[3]);
-            // Page by page: a cut may keep any of them.
-            for (std::size_t at = 0; at < data.size();) {
-                const std::size_t end =
-                    std::min(data.size(), (offset + at) / Page * Page + Page - offset);
-                add(Op(EOp::Write, path, {}, now.Entries.at(path), offset + at,
-                       Bytes(data.begin() + static_cast<long>(at),
-                             data.begin() + static_cast<long>(end))));
-                at = end;
+            written(path, std::stoull(a[3]), StringArg(a[1]));
+        } else if (name == "write" && a.size() >= 3 && under(PathArg(a[0]))) {
+            const std::string path = PathArg(a[0]);
+            const auto position = positions.find(a[0]);
+            if (position == positions.end() || !now.Entries.contains(path)) {
+                recording.Unknown.push_back(line);
+                continue;
+            }
+            std::string data = StringArg(a[1]);
+            if (data.size() < static_cast<std::size_t>(call->Result)) {
+                recording.Unknown.push_back(line); // longer than strace shows
+                continue;
+            }
+            data.resize(static_cast<std::size_t>(call->Result)); // a short write's part
+            written(path, position->second, data);
+            position->second += data.size();
+        } else if (name == "lseek" && !a.empty()) {
+            if (const auto position = positions.find(a[0]); position != positions.end()) {
+                position->second = static_cast<std::size_t>(call->Result);
             }
         } else if (name == "ftruncate" && a.size() >= 2) {
             const std::string path = PathArg(a[0]);
@@ -364,7 +406,8 @@ TRecording Record(const std::string& root, const std::string& log, const TDisk& 
             } else if (now.Entries.contains(path)) {
                 add(Op(EOp::SyncFile, path, {}, now.Entries.at(path)));
             }
-        } else if ((name == "write" || name == "rename" || name == "link" || name == "unlink" ||
+        } else if ((name == "write" || name == "writev" || name == "pwritev" ||
+                    name == "pwritev2" || name == "rename" || name == "link" || name == "unlink" ||
                     name == "rmdir" || name == "truncate") &&
                    !a.empty() && (under(PathArg(a[0])) || under(StringArg(a[0])))) {
             recording.Unknown.push_back(line);
@@ -452,8 +495,10 @@ struct TCutResult {
     std::string First; // the first violation, told
 };
 
+using TFaultCheck = std::function<std::optional<std::string>(const TDisk&, bool done)>;
+
 // Every state that a cut after each call of `recording` may leave.
-TCutResult CheckEveryCut(const TRecording& recording, const TExpectation& e) {
+TCutResult CheckEveryCut(const TRecording& recording, const TFaultCheck& fault) {
     TCutResult result;
     const std::vector<TOp>& ops = recording.Ops;
     for (std::size_t cut = 0; cut <= ops.size(); ++cut) {
@@ -479,10 +524,10 @@ TCutResult CheckEveryCut(const TRecording& recording, const TExpectation& e) {
                 p += isPending;
             }
             ++result.States;
-            if (const auto fault = Fault(disk, e, cut == ops.size())) {
+            if (const auto told = fault(disk, cut == ops.size())) {
                 if (result.Violations++ == 0) {
                     result.First = "cut after call " + std::to_string(cut) + " of " +
-                                   std::to_string(ops.size()) + ": " + *fault;
+                                   std::to_string(ops.size()) + ": " + *told;
                 }
             }
         }
@@ -495,10 +540,10 @@ TCutResult CheckEveryCut(const TRecording& recording, const TExpectation& e) {
 
 const char* const Traced =
     "openat,mkdir,mkdirat,rename,renameat,renameat2,link,linkat,unlink,unlinkat,rmdir,"
-    "truncate,ftruncate,write,pwrite64,fsync,fdatasync";
+    "truncate,ftruncate,write,writev,pwrite64,pwritev,pwritev2,lseek,fsync,fdatasync";
 
 std::string StraceLine(const std::string& log) {
-    return "strace -f -qq -y -s 65536 -xx -o " + log + " -e trace=" + Traced + " ";
+    return "strace -f -qq -y -s 1048576 -xx -o " + log + " -e trace=" + Traced + " ";
 }
 
 void Plain() {
@@ -542,9 +587,6 @@ const TPath Paths[] = {
          SecondLink();
          leaguetest::WriteBytes(qordeclar::backups::FolderName, Bytes(3, 3));
      }},
-    // velkor-export's outputs belong here as a path of their own once their replacement
-    // follows the league's rules (one implementation for both): a case that runs
-    // velkor-export over existing outputs and expects each output old or new, whole.
 };
 
 class PowerCutTest : public leaguetest::LeagueFolder,
@@ -601,7 +643,8 @@ TEST_P(PowerCutTest, EveryStateHoldsAWholeLeagueOrAReachableBackupOfTheOld) {
         e.Old.insert(ImageBytes(PatternedLeague(seed))); // the backups already there
     }
     e.MayBeMissing = !existed;
-    const TCutResult result = CheckEveryCut(recording, e);
+    const TCutResult result = CheckEveryCut(
+        recording, [&](const TDisk& disk, bool done) { return Fault(disk, e, done); });
     EXPECT_EQ(result.Violations, 0u) << result.First;
     std::cout << "[ states  ] " << path.Name << ": " << recording.Ops.size() << " changes, "
               << result.States << " states, " << result.Violations << " violations\n";
@@ -658,11 +701,112 @@ TEST_F(PowerCutTest, AFirstStartInANewLeagueFolderLasts) {
     e.Final = FirstStartImage();
     e.Whole = {e.Final};
     e.MayBeMissing = true;
-    const TCutResult result = CheckEveryCut(recording, e);
+    const TCutResult result = CheckEveryCut(
+        recording, [&](const TDisk& disk, bool done) { return Fault(disk, e, done); });
     EXPECT_EQ(result.Violations, 0u) << result.First;
     std::cout << "[ states  ] FirstStartInANewLeagueFolder: " << recording.Ops.size()
               << " changes, " << result.States << " states, " << result.Violations
               << " violations\n";
 }
+
+// ---------------------------------------------------------------------------
+// velkor-export's outputs: a page, the two CSV tables and the JSON document in a folder
+// that is there, written for the first time or over the outputs of an earlier league.
+
+const char* const OutputFolder = "www";
+const char* const Outputs[] = {"www/stand.html", "www/ranking.csv", "www/matrix.csv",
+                               "www/stand.json"};
+
+std::string ExportLine() {
+    return std::string(VELKOR_EXPORT) + " --html www/stand.html --csv www --json www/stand.json";
+}
+
+struct TExportPath {
+    const char* Name;
+    bool Replacing; // outputs of another league are there already
+};
+
+const TExportPath ExportPaths[] = {
+    {"FirstWrite", false},
+    {"Replacement", true},
+};
+
+struct TOutputExpectation {
+    std::string Path;
+    std::optional<Bytes> Old; // nothing: there was none, and it may be missing until the end
+    Bytes New;
+};
+
+// Each output old or new and whole, and all of them new once the program has ended.
+std::optional<std::string> OutputFault(const TDisk& disk, const std::vector<TOutputExpectation>& e,
+                                       bool done) {
+    for (const TOutputExpectation& output : e) {
+        const std::optional<Bytes> content = disk.Read(output.Path);
+        if (content == output.New || (!done && content == output.Old)) {
+            continue;
+        }
+        if (!content) {
+            return (done ? "the finished run's " : "the old ") + output.Path + " is missing";
+        }
+        return output.Path + (done && content == output.Old
+                                  ? " is still the old one"
+                                  : " is torn (" + std::to_string(content->size()) + " bytes)");
+    }
+    return std::nullopt;
+}
+
+class ExportPowerCutTest : public leaguetest::LeagueFolder,
+                           public ::testing::WithParamInterface<TExportPath> {};
+
+TEST_P(ExportPowerCutTest, EveryStateHoldsEachOutputOldOrNewAndWhole) {
+    if (!HaveStrace()) {
+        GTEST_SKIP() << "needs strace, a machine that lets it trace, and no sanitizer";
+    }
+    const TExportPath& path = GetParam();
+    ASSERT_EQ(::mkdir(OutputFolder, 0755), 0);
+    const std::string quiet = " >/dev/null 2>&1";
+    if (path.Replacing) {
+        leaguetest::WriteBytes(qordeclar::DataFileName, ImageBytes(TwoPlayersNothingPlayed()));
+        ASSERT_EQ(std::system((ExportLine() + quiet).c_str()), 0) << ExportLine();
+    }
+    // A small league: every page of an output still unflushed doubles the states at a cut.
+    const Bytes league = ImageBytes(ThreePlayers());
+    leaguetest::WriteBytes(qordeclar::DataFileName, league);
+    const std::string root = Folder;
+    std::vector<TOutputExpectation> e;
+    // velkor-export only reads the league: it stays as it is in every state.
+    e.push_back({root + "/" + qordeclar::DataFileName, league, league});
+    for (const char* output : Outputs) {
+        e.push_back({root + "/" + output, std::nullopt, {}});
+        if (path.Replacing) {
+            e.back().Old = leaguetest::ReadBytes(output);
+        }
+    }
+    int nextNode = 0;
+    const TDisk before = Snapshot(root, nextNode);
+    const std::string log = root + "/../" + fs::path(root).filename().string() + ".calls";
+    const std::string line = StraceLine(log) + ExportLine() + quiet;
+    ASSERT_EQ(std::system(line.c_str()), 0) << line;
+    const TRecording recording = Record(root, log, before, nextNode);
+    fs::remove(log);
+    EXPECT_TRUE(recording.Unknown.empty()) << recording.Unknown.front();
+    for (std::size_t k = 1; k < e.size(); ++k) {
+        e[k].New = leaguetest::ReadBytes(e[k].Path);
+        ASSERT_FALSE(e[k].New.empty()) << e[k].Path;
+        // Otherwise a lost replacement would pass for a finished one.
+        ASSERT_NE(e[k].Old, e[k].New) << e[k].Path << " is the same for both leagues";
+    }
+
+    const TCutResult result = CheckEveryCut(
+        recording, [&](const TDisk& disk, bool done) { return OutputFault(disk, e, done); });
+    EXPECT_EQ(result.Violations, 0u) << result.First;
+    std::cout << "[ states  ] Export" << path.Name << ": " << recording.Ops.size() << " changes, "
+              << result.States << " states, " << result.Violations << " violations\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ExportPowerCutTest, ::testing::ValuesIn(ExportPaths),
+                         [](const ::testing::TestParamInfo<TExportPath>& info) {
+                             return info.param.Name;
+                         });
 
 } // namespace

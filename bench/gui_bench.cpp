@@ -212,10 +212,12 @@ int main(int argc, char** argv) {
         const char* name;
         const char* target;
         bool p99;
-    } targets[] = {{"keystroke", "< 0.2 ms", true},      {"keystroke (floor)", "", true},
-                   {"spinner step", "< 0.5 ms", true},   {"matrix window frame", "< 5 ms", false},
-                   {"Berekenen", "< 20 ms", false},      {"Printen ranglijst", "< 20 ms", false},
-                   {"Printen matrix", "< 20 ms", false}, {"Print (ranglijst)", "< 20 ms", false}};
+    } targets[] = {
+        {"keystroke", "< 0.2 ms", true},         {"keystroke (floor)", "", true},
+        {"spinner step", "< 0.5 ms", true},      {"matrix window frame", "< 5 ms", false},
+        {"Berekenen", "< 20 ms", false},         {"Berekenen (changed)", "< 20 ms", false},
+        {"Printen ranglijst", "< 20 ms", false}, {"Printen matrix", "< 20 ms", false},
+        {"Print (ranglijst)", "< 20 ms", false}};
     for (const SessionFigure& figure : session) {
         const char* target = "";
         bool p99 = false;

@@ -220,6 +220,23 @@ SessionFigure Calculate(const TStartup& w, int count) {
     return figure;
 }
 
+// "Berekenen" after a result was changed, outside the timing, before each press: the save
+// then writes the league and keeps a backup of the one it replaces, as at a real evening.
+SessionFigure CalculateChanged(const TStartup& w, qordeclar::TLeague& league, int count) {
+    SessionFigure figure{
+        "Berekenen (changed)", {}, "a result changed before each: save with backup", {}};
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        const bool won = i % 2 == 0;
+        league.LeagueRecord.SetResult(1, 2, 1, won ? qordeclar::Won : qordeclar::Drawn);
+        league.LeagueRecord.SetResult(2, 1, 1, won ? qordeclar::Lost : qordeclar::Drawn);
+        figure.milliseconds.push_back(
+            Timed([&w] { QTest::mouseClick(w.Form1->BitBtn1, Qt::LeftButton); },
+                  [] { return true; }, &ok));
+    }
+    return figure;
+}
+
 SessionFigure Print(const TStartup& w, int count, bool printerReady, int (*jobs)()) {
     SessionFigure figure{"Print (ranglijst)", {}, "page drawn and the job handed to CUPS", {}};
     if (!printerReady) {
@@ -287,6 +304,9 @@ std::vector<SessionFigure> MeasureSession(const SessionOptions& options, int (*j
         }
         if (wanted("Berekenen")) {
             figures.push_back(Calculate(w, options.commandRuns));
+        }
+        if (wanted("Berekenen (changed)")) {
+            figures.push_back(CalculateChanged(w, league, options.commandRuns));
         }
         if (wanted("Printen ranglijst")) {
             figures.push_back(ReportCommand("Printen ranglijst", w.Form1->BitBtn2, w.Form3,

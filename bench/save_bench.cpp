@@ -11,6 +11,7 @@
 #include "qordeclar.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
@@ -32,10 +33,16 @@ int OpenBackupFolder() {
     return ::open(backups::FolderName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-// An empty file of each of `names` in `folderFd`, as the clean-up finds them.
-void CreateEmpty(int folderFd, const std::vector<std::string>& names) {
+// A backup of `image` under each of `names` in `folderFd`, as the clean-up finds them: a
+// whole league each, since what an unlink frees depends on the file's size.
+void CreateBackups(int folderFd, const std::vector<std::string>& names,
+                   const TLeagueRecord::Image& image) {
     for (const std::string& name : names) {
-        ::close(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        const int fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (::write(fd, image.data(), image.size()) != static_cast<ssize_t>(image.size())) {
+            std::abort();
+        }
+        ::close(fd);
     }
 }
 
@@ -118,9 +125,10 @@ void BM_PruneBackupFolderOf200(benchmark::State& state) {
         names.push_back(
             backups::BackupName(static_cast<std::uint32_t>(200 - day), {y, m, d, 20, 0, 0}));
     }
+    const TLeagueRecord::Image image = LeagueWithName("Cor").image();
     for (auto _ : state) {
         state.PauseTiming();
-        CreateEmpty(folderFd, names);
+        CreateBackups(folderFd, names, image);
         state.ResumeTiming();
         backups::PruneBackups(folderFd, today);
     }
@@ -163,9 +171,10 @@ void BM_PruneAfterOneSave(benchmark::State& state) {
                                                                                            : 78 - d,
                                                                                  20, 0, 0}));
     }
+    const TLeagueRecord::Image image = LeagueWithName("Cor").image();
     for (auto _ : state) {
         state.PauseTiming();
-        CreateEmpty(folderFd, names);
+        CreateBackups(folderFd, names, image);
         state.ResumeTiming();
         backups::PruneBackups(folderFd, today, names.front());
     }

@@ -66,19 +66,24 @@ bool HasSecondNameWhereOthersWrite(TDataFile& file, const struct stat& status, b
 // failed open, or SecondName; DataFile then closed.
 int OpenExisting(TDataFile& file) {
     file.Fd.Reset();
+    const int folder = fileio::LeagueFolder(file);
+    if (folder < 0) {
+        return errno;
+    }
     struct stat entry {
     }, status{};
-    if (::lstat(DataFileName, &entry) != 0) {
+    if (::fstatat(folder, DataFileName, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno;
     }
     const bool link = S_ISLNK(entry.st_mode);
-    if (link && !trust::MayFollowLinksAt(DataFileName)) {
+    if (link && !trust::MayFollowLinksAt(folder, DataFileName)) {
         return EACCES;
     }
-    if (::stat(DataFileName, &status) == 0 && !S_ISREG(status.st_mode)) {
+    if (::fstatat(folder, DataFileName, &status, 0) == 0 && !S_ISREG(status.st_mode)) {
         return EACCES;
     }
-    file.Fd = fileio::Open(DataFileName, O_RDWR | O_NONBLOCK | O_NOCTTY | (link ? 0 : O_NOFOLLOW));
+    file.Fd = fileio::OpenAt(folder, DataFileName,
+                             O_RDWR | O_NONBLOCK | O_NOCTTY | (link ? 0 : O_NOFOLLOW));
     if (!file.Fd.IsOpen()) {
         // A socket cannot be opened at all; a link put in the file's place since the look
         // above is not followed.
@@ -86,7 +91,8 @@ int OpenExisting(TDataFile& file) {
     }
     struct stat again {};
     if (::fstat(file.Fd.Get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        (link && (::lstat(DataFileName, &again) != 0 || !fileio::SameFile(entry, again)))) {
+        (link && (::fstatat(folder, DataFileName, &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+                  !fileio::SameFile(entry, again)))) {
         file.Fd.Reset();
         return EACCES;
     }
@@ -109,12 +115,14 @@ void RememberLoaded(TDataFile& file) {
     struct stat opened {
     }, entry{}, named{};
     file.Known = false;
-    if (::fstat(file.Fd.Get(), &opened) != 0 || ::lstat(DataFileName, &entry) != 0) {
+    const int folder = fileio::LeagueFolder(file);
+    if (folder < 0 || ::fstat(file.Fd.Get(), &opened) != 0 ||
+        ::fstatat(folder, DataFileName, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         return;
     }
     if (S_ISREG(entry.st_mode) && fileio::SameFile(entry, opened)) {
         fileio::Remember(file, opened, false);
-    } else if (S_ISLNK(entry.st_mode) && ::stat(DataFileName, &named) == 0 &&
+    } else if (S_ISLNK(entry.st_mode) && ::fstatat(folder, DataFileName, &named, 0) == 0 &&
                fileio::SameFile(named, opened)) {
         fileio::Remember(file, opened, true);
     }
@@ -128,7 +136,9 @@ void ReopenAfterFailedSave(TDataFile& file) {
     }
     struct stat opened {
     }, entry{};
-    const bool plain = ::lstat(DataFileName, &entry) == 0 && S_ISREG(entry.st_mode);
+    const bool plain =
+        ::fstatat(fileio::LeagueFolder(file), DataFileName, &entry, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(entry.st_mode);
     const bool loaded = ::fstat(file.Fd.Get(), &opened) == 0 && fileio::IsRemembered(file, opened);
     if (!plain && !loaded) {
         file.Fd.Reset();
@@ -152,7 +162,7 @@ bool SameButForCase(std::string_view name) {
            });
 }
 
-// The names in the working folder that differ from "qordata.dat" only in capitals and
+// The names in the league folder that differ from "qordata.dat" only in capitals and
 // hold a league as this program would take one: a regular file of one name, no link.
 std::vector<std::string> LeaguesInOtherCapitals(TDataFile& file) {
     std::vector<std::string> found;
@@ -199,9 +209,9 @@ bool TakeLeagueInOtherCapitals(TLeague& league) {
     int err = ::renameat2(folder, name, folder, DataFileName, RENAME_NOREPLACE) == 0 ? 0 : errno;
     if (err == EINVAL) {
         struct stat there {};
-        err = ::lstat(DataFileName, &there) == 0  ? EEXIST
-              : ::rename(name, DataFileName) == 0 ? 0
-                                                  : errno;
+        err = ::fstatat(folder, DataFileName, &there, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST
+              : ::renameat(folder, name, folder, DataFileName) == 0             ? 0
+                                                                                : errno;
     }
     if (err == EEXIST) {
         return true;

@@ -72,31 +72,40 @@ std::string BaseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The league folder, held for the run; raises where it cannot be opened.
+int LeagueFolderOrRaise(TDataFile& file) {
+    const int folder = LeagueFolder(file);
+    if (folder < 0) {
+        RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
+    }
+    return folder;
+}
+
 // A dangling link is followed only at a first start, only where it is this user's own and
 // its folder is not one where others may plant links (sticky).
-bool MayFollowDanglingLink(const struct stat& link) {
+bool MayFollowDanglingLink(int folderFd, const struct stat& link) {
     struct stat folder {};
-    return link.st_uid == ::geteuid() && ::stat(".", &folder) == 0 &&
+    return link.st_uid == ::geteuid() && ::fstat(folderFd, &folder) == 0 &&
            (folder.st_mode & S_ISVTX) == 0;
 }
 
-void LocateThroughLink(const TDataFile& file, const char* name, const struct stat& link,
-                       TTarget& target) {
+void LocateThroughLink(const TDataFile& file, int leagueFd, const char* name,
+                       const struct stat& link, TTarget& target) {
     // Another user's link leads wherever that user chose, whatever the kernel allows.
-    if (!trust::MayFollowLinksAt(name)) {
+    if (!trust::MayFollowLinksAt(leagueFd, name)) {
         RaiseErrno(EACCES);
     }
     // The kernel follows the link, with the protections it applies to links.
-    TDescriptor fd = Open(name, O_PATH);
+    TDescriptor fd = OpenAt(leagueFd, name, O_PATH);
     bool created = false;
     if (!fd.IsOpen()) {
         if (errno != ENOENT) {
             RaiseErrno(errno);
         }
-        if (file.Known || !MayFollowDanglingLink(link)) {
+        if (file.Known || !MayFollowDanglingLink(leagueFd, link)) {
             RaiseErrno(EACCES);
         }
-        fd = Open(name, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK, 0666);
+        fd = OpenAt(leagueFd, name, O_RDWR | O_CREAT | O_NOCTTY | O_NONBLOCK, 0666);
         if (!fd.IsOpen()) {
             // Creating in a folder that does not exist is a path that was not found.
             RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
@@ -116,7 +125,7 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
     // someone who may write the folder; a file made through such a link goes again.
     struct stat now {
     }, made{};
-    if (::lstat(name, &now) != 0 || !SameFile(now, link)) {
+    if (::fstatat(leagueFd, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, link)) {
         if (created && ::lstat(path.c_str(), &made) == 0 && SameFile(made, status)) {
             ::unlink(path.c_str());
         }
@@ -138,30 +147,22 @@ void LocateThroughLink(const TDataFile& file, const char* name, const struct sta
 }
 
 // Finds the file a save replaces: the plain file of that name, a link's file where it is
-// the one loaded, or nothing (a new file in the working folder).
-// The league folder, held for the run; raises where it cannot be opened.
-int LeagueFolderOrRaise(TDataFile& file) {
-    const int folder = LeagueFolder(file);
-    if (folder < 0) {
-        RaiseErrno(errno == ENOENT ? ENOTDIR : errno);
-    }
-    return folder;
-}
-
+// the one loaded, or nothing (a new file in the league folder).
 void Locate(TDataFile& file, const char* name, TTarget& target) {
+    const int leagueFd = LeagueFolderOrRaise(file);
     struct stat entry {};
-    if (::fstatat(AT_FDCWD, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(leagueFd, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT) {
             RaiseErrno(errno);
         }
-        target.FolderFd = LeagueFolderOrRaise(file);
+        target.FolderFd = leagueFd;
         target.Base = name;
         return;
     }
     if (S_ISLNK(entry.st_mode)) {
-        LocateThroughLink(file, name, entry, target);
+        LocateThroughLink(file, leagueFd, name, entry, target);
     } else if (S_ISREG(entry.st_mode)) {
-        target.FolderFd = LeagueFolderOrRaise(file);
+        target.FolderFd = leagueFd;
         target.Base = name;
         target.Exists = true;
         target.Status = entry;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <climits>
+#include <fcntl.h>
 #include <string>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -21,18 +22,21 @@ bool MayFollowLink(const struct stat& link) {
     return link.st_uid == ::geteuid() || link.st_uid == 0;
 }
 
-bool MayFollowLinksAt(const char* path) {
-    std::string at = path;
+bool MayFollowLinksAt(int folderFd, const char* name) {
+    // A relative target stays relative to the folder of the link that names it, so every
+    // step is looked up under folderFd, as the kernel would.
+    std::string at = name;
     for (int followed = 0; followed <= MaxLinks; ++followed) {
         struct stat entry {};
-        if (::lstat(at.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) {
+        if (::fstatat(folderFd, at.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(entry.st_mode)) {
             return true;
         }
         if (!MayFollowLink(entry)) {
             return false;
         }
         std::array<char, PATH_MAX> target{};
-        const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+        const ssize_t length = ::readlinkat(folderFd, at.c_str(), target.data(), target.size());
         if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
             return false;
         }

@@ -13,10 +13,11 @@ namespace qordeclar::trust {
 // A symbolic link (its lstat) that only the user or root can have made: one they own.
 bool MayFollowLink(const struct stat& link);
 
-// Whether every symbolic link met on the way from `path` to what it names is one that
-// MayFollowLink allows: the link at `path`, the link it leads to, and so on. True for a
-// path that is no link. Links among the folders of a path are the path's own business.
-bool MayFollowLinksAt(const char* path);
+// Whether every symbolic link met on the way from `name` under the open folder `folderFd`
+// to what it names is one that MayFollowLink allows: the link at `name`, the link it leads
+// to, and so on. True for a name that is no link. Links among the folders of a path are
+// the path's own business.
+bool MayFollowLinksAt(int folderFd, const char* name);
 
 // Whether users other than this one may create or rename entries in a folder (its stat):
 // a folder owned by someone else, or one with write permission for its group or for all,

@@ -20,6 +20,7 @@
 #include <QPicture>
 #include <QPointer>
 #include <QTimer>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -27,7 +28,9 @@
 
 namespace {
 
-const QWidget* WindowBeingPrinted = nullptr;
+// The mark a window carries while its drawing goes to the page: the print's state lives on
+// the window printed, set and cleared around its one render.
+constexpr const char* BeingPrintedProperty = "velkorBeingPrinted";
 
 // How long past a bound the print waits for libcups to give up by itself.
 constexpr int GraceMilliseconds = 1500;
@@ -44,10 +47,10 @@ QPicture ClientDrawing(TForm& window) {
         QPainter painter(&picture);
         painter.fillRect(QRect(QPoint(0, 0), window.size()), window.Color());
     }
-    WindowBeingPrinted = &window;
+    window.setProperty(BeingPrintedProperty, true);
     window.render(&picture, QPoint(), QRegion(),
                   QWidget::DrawWindowBackground | QWidget::DrawChildren);
-    WindowBeingPrinted = nullptr;
+    window.setProperty(BeingPrintedProperty, QVariant());
     return picture;
 }
 
@@ -243,5 +246,5 @@ void PrintForm(TForm& window, QWidget& printButton, QWidget& backButton,
 }
 
 bool IsBeingPrinted(const QWidget* widget) {
-    return WindowBeingPrinted && widget && widget->window() == WindowBeingPrinted;
+    return widget && widget->window()->property(BeingPrintedProperty).toBool();
 }

@@ -184,6 +184,28 @@ TEST_F(DataFileTest, OpenOfAnExistingFileLeavesRecordAndFileAlone) {
     EXPECT_EQ(ReadBytes(DataFileName), stored);
 }
 
+// The league folder is held from the first open on, and every later look for the name goes
+// there: whatever the working directory is by then, even one with a folder in the name's
+// place, is not asked.
+TEST_F(DataFileTest, SaveAndReopenGoToTheHeldLeagueFolderNotTheWorkingDirectory) {
+    TLeague league;
+    OpenDataFile(league);
+    ASSERT_EQ(::mkdir("elsewhere", 0700), 0);
+    ASSERT_EQ(::mkdir("elsewhere/qordata.dat", 0700), 0);
+    ASSERT_EQ(::chdir("elsewhere"), 0);
+    league.LeagueRecord.SetName(1, "Anna");
+    EXPECT_NO_THROW(SaveRecord(league));
+    CloseDataFile(league);
+    league.LeagueRecord.SetName(1, "");
+    EXPECT_NO_THROW(OpenDataFile(league));
+    EXPECT_NO_THROW(LoadRecord(league));
+    EXPECT_EQ(league.LeagueRecord.Name(1), "Anna");
+    ASSERT_EQ(::chdir(Folder.c_str()), 0);
+    EXPECT_EQ(ReadBytes(DataFileName), ImageBytes(league.LeagueRecord));
+    EXPECT_TRUE(std::filesystem::is_directory("elsewhere/qordata.dat"));
+    EXPECT_TRUE(TempFiles().empty());
+}
+
 TEST_F(DataFileTest, CloseWithoutAnOpenFileIsAnErrorOnlyWhileALeagueIsHeld) {
     TLeague league;
     EXPECT_NO_THROW(CloseDataFile(league));

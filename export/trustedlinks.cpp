@@ -17,19 +17,6 @@ namespace {
 // As the kernel's own limit on links followed in one lookup.
 constexpr int MaxLinks = 40;
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 [[noreturn]] void Fail(const std::string& what, int err) {
     throw ELinkError(what + ": " + ErrorText(err));
 }
@@ -93,6 +80,19 @@ TLinkEnd FollowTrustedLinks(const std::string& path) {
     end.FolderFd = folderFd.Fd;
     folderFd.Fd = -1;
     return end;
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace velkorexport

@@ -24,6 +24,10 @@ struct TLinkEnd {
     struct stat Entry {}; // the entry there, not followed, when it exists
 };
 
+// The folder part of a path ("." for a bare name) and its last part.
+std::string FolderOf(const std::string& path);
+std::string BaseName(const std::string& path);
+
 // Opens the folder of `path` and follows a link at `path` (and the links it leads to)
 // where trust::MayFollowLink allows it; the entry at the end is no link. Raises
 // ELinkError.

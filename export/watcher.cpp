@@ -7,6 +7,7 @@
 #include "errortext.h"
 #include "leagueinput.h"
 #include "outputs.h"
+#include "trustedlinks.h"
 
 #include <cerrno>
 #include <chrono>
@@ -39,19 +40,6 @@ constexpr uint32_t Events = IN_CLOSE_WRITE | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB
 
 void Say(const std::string& line) {
     std::cerr << "velkor-export: " << line << std::endl;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Closes the descriptor on every way out.

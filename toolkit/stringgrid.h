@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // TStringGrid: a grid of texts with one fixed column and one fixed row and in-place
 // editing of its data cells, drawn by itself: texts, widths and heights are plain
-// vectors and one paint handler draws the visible cells.
+// vectors and one paint handler draws the visible cells. Its state, keys and editor are
+// in stringgrid.cpp, its drawing on the screen and on paper in stringgridpaint.cpp.
 //
 // Every cell is as wide and high as set, followed by a one-pixel grid line; the cells
 // start inside a sunken 2-pixel frame and never scroll. Texts are drawn 2 pixels right
@@ -114,24 +115,6 @@ private:
     int Index(int col, int row) const { return row * ColCount_ + col; }
     int ColLeft(int col) const;
     int RowTop(int row) const;
-    struct TSpan;
-    static TSpan SpanOf(const std::vector<int>& sizes, int from, int to);
-    bool ShownSelected(int col, int row, bool printing) const;
-    QColor LineColor(int col, int row) const;
-    QColor TextColor(int col, int row, bool printing) const;
-    void PaintBackground(QPainter& painter, int col, int row, const QRect& outer, bool printing);
-    void PaintLines(QPainter& painter, const TSpan& cols, const TSpan& rows);
-    static void DrawLines(QPainter& painter, const std::vector<QLine>& lines, const QColor& color);
-    QColor SolidBase() const;
-    void PrintCell(QPainter& painter, int col, int row, const QRect& outer);
-    // A cell text laid out once, and where its ink lies from the point it is drawn at,
-    // where that is known (one character); null otherwise.
-    struct TShape {
-        QStaticText Text;
-        QRect Ink;
-    };
-    const TShape& ShapeOf(int index);
-    void ForgetShapes();
     void ChangeText(int col, int row, const QString& text);
     void UpdateCell(int col, int row);
     void UpdateSelection(const QRect& before);
@@ -152,6 +135,32 @@ private:
     void NotifyFocus();
     void NotifySelection();
     void NotifyTableChanged();
+
+    // The drawing (stringgridpaint.cpp). A paint covers spans of columns and rows; on the
+    // screen its passes are the backgrounds, the grid lines and the texts, on paper each
+    // cell whole.
+    struct TSpan;
+    static TSpan SpanOf(const std::vector<int>& sizes, int from, int to);
+    static QRect OuterRect(const TSpan& cols, const TSpan& rows, int col, int row);
+    void PaintBackgrounds(QPainter& painter, const TSpan& cols, const TSpan& rows);
+    void PaintLines(QPainter& painter, const TSpan& cols, const TSpan& rows);
+    void PaintTexts(QPainter& painter, const TSpan& cols, const TSpan& rows);
+    void PrintCells(QPainter& painter, const TSpan& cols, const TSpan& rows);
+    bool ShownSelected(int col, int row, bool printing) const;
+    QColor LineColor(int col, int row) const;
+    QColor TextColor(int col, int row, bool printing) const;
+    void PaintBackground(QPainter& painter, int col, int row, const QRect& outer, bool printing);
+    static void DrawLines(QPainter& painter, const std::vector<QLine>& lines, const QColor& color);
+    QColor SolidBase() const;
+    void PrintCell(QPainter& painter, int col, int row, const QRect& outer);
+    // A cell text laid out once, and where its ink lies from the point it is drawn at,
+    // where that is known (one character); null otherwise.
+    struct TShape {
+        QStaticText Text;
+        QRect Ink;
+    };
+    const TShape& ShapeOf(int index);
+    void ForgetShapes();
 
     int ColCount_ = 0;
     int RowCount_ = 0;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program: its command line, the Qt application object, start-up (startup.h) and
 // the event loop. Started without arguments it works in the folder it was started in.
-#include "qtcommandline.h"
 #include "leaguefolder.h"
+#include "qtcommandline.h"
 #include "startup.h"
 
 #include "qordeclar.h"

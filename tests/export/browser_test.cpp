@@ -125,7 +125,7 @@ TEST_F(ExportFolder, PrintedByTheBrowser) {
     EXPECT_EQ(cross.rfind("Schaakclub De Toren \u2013 Kruistabel", 0), 0u) << cross;
     EXPECT_NE(cross.find("Ptn"), std::string::npos);
     for (const std::string& name : {LongestName, std::string("Chloë Bakker"),
-                                   std::string("Zoë Mulder"), std::string("Dirk <&\" Test")}) {
+                                    std::string("Zoë Mulder"), std::string("Dirk <&\" Test")}) {
         EXPECT_NE(first.find(name), std::string::npos) << name;
         EXPECT_NE(cross.find(name), std::string::npos) << name;
     }

@@ -602,23 +602,6 @@ TEST_F(BackupTest, ABackupHasTheModificationTimeOfTheSaveThatWroteItsLeague) {
 // Savers in processes of their own: killed while they keep a backup, under a clock set
 // forward or back, ending seasons
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
-
-bool HaveStrace() {
-    return leaguetest::Have("strace") &&
-           std::system("strace -qq -o /dev/null true 2>/dev/null") == 0;
-}
-
 int RunSaver(const std::string& arguments, const std::string& prefix = {}) {
     return std::system(
         (prefix + " " + LEAGUE_SAVER + " " + arguments + " >/dev/null 2>&1").c_str());
@@ -634,7 +617,7 @@ class BackupKillTest : public leaguetest::LeagueFolder,
                        public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(BackupKillTest, ABackupAppearsWholeOrNotAtAll) {
-    if (Sanitized || !HaveStrace()) {
+    if (leaguetest::Sanitized || !leaguetest::CanTrace()) {
         GTEST_SKIP() << "needs strace, which does not mix with the sanitizers' own tracing";
     }
     const KillCase& c = GetParam();
@@ -686,7 +669,7 @@ class UnflushedSaveTest : public leaguetest::LeagueFolder,
                           public ::testing::WithParamInterface<FlushCase> {};
 
 TEST_P(UnflushedSaveTest, TheErrorSaysTheFileHoldsTheNewLeagueAndNamesTheBackup) {
-    if (Sanitized || !HaveStrace()) {
+    if (leaguetest::Sanitized || !leaguetest::CanTrace()) {
         GTEST_SKIP() << "needs strace, which does not mix with the sanitizers' own tracing";
     }
     const FlushCase& c = GetParam();

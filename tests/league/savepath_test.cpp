@@ -648,18 +648,6 @@ TEST_F(SavePathTest, SaversInPidNamespacesOfTheirOwnNeverSpoilEachOthersSave) {
 // ---------------------------------------------------------------------------
 // Kill points: a save killed at each of its system calls in turn
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
-
 // The system calls of the save path, each a point at which the saver is killed.
 const char* const KillPoints[] = {
     "openat",  "newfstatat", "fstat",     "flock",      "pwrite64",  "write",
@@ -703,7 +691,7 @@ class KillPointTest : public leaguetest::LeagueFolder,
                       public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(KillPointTest, EveryStepLeavesAWholeImageAndNoReadableTemporaryFile) {
-    if (Sanitized) {
+    if (leaguetest::Sanitized) {
         GTEST_SKIP() << "strace's injected kills do not mix with the sanitizers' own tracing";
     }
     if (!Have("strace") || std::system("strace -qq -o /dev/null true 2>/dev/null") != 0) {

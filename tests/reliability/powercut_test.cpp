@@ -592,23 +592,10 @@ const TPath Paths[] = {
 class PowerCutTest : public leaguetest::LeagueFolder,
                      public ::testing::WithParamInterface<TPath> {};
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool Sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool Sanitized = true;
-#else
-constexpr bool Sanitized = false;
-#endif
-#else
-constexpr bool Sanitized = false;
-#endif
-
 // strace, where it may trace; not under the sanitizers, whose leak check traces the
 // process itself at its end.
 bool HaveStrace() {
-    return !Sanitized && leaguetest::Have("strace") &&
-           std::system("strace -qq -o /dev/null true 2>/dev/null") == 0;
+    return !leaguetest::Sanitized && leaguetest::CanTrace();
 }
 
 TEST_P(PowerCutTest, EveryStateHoldsAWholeLeagueOrAReachableBackupOfTheOld) {

@@ -66,6 +66,10 @@ bool Have(const char* program) {
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+bool CanTrace() {
+    return Have("strace") && std::system("strace -qq -o /dev/null true 2>/dev/null") == 0;
+}
+
 bool RunningAsRoot() {
     return ::geteuid() == 0;
 }

@@ -46,6 +46,22 @@ inline constexpr unsigned Unprivileged = 65534;
 bool RunningAsRoot();
 // Whether the program `program` is on the PATH, for tests that need a system tool.
 bool Have(const char* program);
+// Whether strace is here and this machine lets it trace a process of this one.
+bool CanTrace();
+
+// Whether this build runs under AddressSanitizer, whose leak check at a process's end
+// traces the process itself and so cannot run in one that strace traces.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool Sanitized = true;
+#else
+inline constexpr bool Sanitized = false;
+#endif
+#else
+inline constexpr bool Sanitized = false;
+#endif
 // Gives the path to the unprivileged user when running as root.
 void HandToUnprivileged(const std::string& path);
 

@@ -19,9 +19,11 @@ constexpr int Cols = 4;
 constexpr int Rows = 4;
 
 struct TGridWindow {
+    // "col,row=text" at each OnSetEditText. Declared first, so that it outlives the window:
+    // closing the window closes an open editor, which raises the event once more.
+    QStringList Events;
     TForm Window;
     TStringGrid* Grid = nullptr;
-    QStringList Events; // "col,row=text" at each OnSetEditText
 
     explicit TGridWindow(bool editing) {
         Window.resize(300, 120);

@@ -343,8 +343,8 @@ void PrintWaitTest::commandDuringPrint() {
     QVERIFY(done);
     QVERIFY(LooksAsDesigned(report));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
-    QCOMPARE(boxes.Texts(),
-             outcome == "refused" ? QStringList{"Printing in progress."} : QStringList());
+    QCOMPARE(boxes.Texts().join('|'),
+             outcome == "refused" ? QStringLiteral("Printing in progress.") : QString());
     QCOMPARE(Scheduler.SpooledDocuments().size(), documentsBefore + 1);
     // The scheduler's pause, not a bound, decided when the print ended.
     QVERIFY2(printReturned >= 3000 && printReturned < 3000 + 10000,

@@ -5,6 +5,7 @@
 #include "form.h"
 
 #include "application.h"
+#include "dynamicsymbol.h"
 #include "printwait.h"
 
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <optional>
 
-#include <dlfcn.h>
 #include <xcb/xcb.h>
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
@@ -63,11 +63,6 @@ struct TXcb {
     decltype(&xcb_get_property_value_length) PropertyValueLength = nullptr;
 };
 
-template <class F> bool Resolve(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 const TXcb* Xcb() {
     static const TXcb* xcb = []() -> const TXcb* {
         static TXcb found;
@@ -76,12 +71,12 @@ const TXcb* Xcb() {
             return nullptr;
         }
         const bool complete =
-            Resolve(library, "xcb_intern_atom", found.InternAtom) &&
-            Resolve(library, "xcb_intern_atom_reply", found.InternAtomReply) &&
-            Resolve(library, "xcb_get_property", found.GetProperty) &&
-            Resolve(library, "xcb_get_property_reply", found.GetPropertyReply) &&
-            Resolve(library, "xcb_get_property_value", found.PropertyValue) &&
-            Resolve(library, "xcb_get_property_value_length", found.PropertyValueLength);
+            ResolveSymbol(library, "xcb_intern_atom", found.InternAtom) &&
+            ResolveSymbol(library, "xcb_intern_atom_reply", found.InternAtomReply) &&
+            ResolveSymbol(library, "xcb_get_property", found.GetProperty) &&
+            ResolveSymbol(library, "xcb_get_property_reply", found.GetPropertyReply) &&
+            ResolveSymbol(library, "xcb_get_property_value", found.PropertyValue) &&
+            ResolveSymbol(library, "xcb_get_property_value_length", found.PropertyValueLength);
         return complete ? &found : nullptr;
     }();
     return xcb;

@@ -7,6 +7,8 @@
 // for a "100 Continue" before each request's body, without the callback.)
 #include "printservice.h"
 
+#include "dynamicsymbol.h"
+
 #include <QDateTime>
 #include <QSizeF>
 #include <QStringList>
@@ -15,7 +17,6 @@
 #include <cups/pwg.h>
 
 #include <cstring>
-#include <dlfcn.h>
 #include <sys/socket.h>
 
 namespace {
@@ -45,11 +46,6 @@ struct TCups {
     decltype(&cupsFinishDocument) FinishDocument = nullptr;
 };
 
-template <class F> bool Resolve(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Null when libcups cannot be opened or lacks a function; then nothing can be printed.
 const TCups* Cups() {
     static const TCups* cups = []() -> const TCups* {
@@ -59,28 +55,28 @@ const TCups* Cups() {
             return nullptr;
         }
         const bool complete =
-            Resolve(library, "cupsSetServer", found.SetServer) &&
-            Resolve(library, "cupsServer", found.Server) &&
-            Resolve(library, "ippPort", found.Port) &&
-            Resolve(library, "cupsEncryption", found.Encryption) &&
-            Resolve(library, "httpConnect2", found.Connect) &&
-            Resolve(library, "httpSetTimeout", found.SetTimeout) &&
-            Resolve(library, "httpClose", found.Close) &&
-            Resolve(library, "cupsGetNamedDest", found.GetNamedDest) &&
-            Resolve(library, "cupsGetOption", found.GetOption) &&
-            Resolve(library, "cupsFreeDests", found.FreeDests) &&
-            Resolve(library, "cupsCopyDestInfo", found.CopyDestInfo) &&
-            Resolve(library, "cupsFreeDestInfo", found.FreeDestInfo) &&
-            Resolve(library, "cupsGetDestMediaByName", found.GetDestMediaByName) &&
-            Resolve(library, "cupsFindDestDefault", found.FindDestDefault) &&
-            Resolve(library, "ippGetString", found.GetString) &&
-            Resolve(library, "pwgMediaForPWG", found.MediaForPwg) &&
-            Resolve(library, "pwgMediaForLegacy", found.MediaForLegacy) &&
-            Resolve(library, "pwgMediaForPPD", found.MediaForPpd) &&
-            Resolve(library, "cupsCreateDestJob", found.CreateDestJob) &&
-            Resolve(library, "cupsStartDocument", found.StartDocument) &&
-            Resolve(library, "cupsWriteRequestData", found.WriteRequestData) &&
-            Resolve(library, "cupsFinishDocument", found.FinishDocument);
+            ResolveSymbol(library, "cupsSetServer", found.SetServer) &&
+            ResolveSymbol(library, "cupsServer", found.Server) &&
+            ResolveSymbol(library, "ippPort", found.Port) &&
+            ResolveSymbol(library, "cupsEncryption", found.Encryption) &&
+            ResolveSymbol(library, "httpConnect2", found.Connect) &&
+            ResolveSymbol(library, "httpSetTimeout", found.SetTimeout) &&
+            ResolveSymbol(library, "httpClose", found.Close) &&
+            ResolveSymbol(library, "cupsGetNamedDest", found.GetNamedDest) &&
+            ResolveSymbol(library, "cupsGetOption", found.GetOption) &&
+            ResolveSymbol(library, "cupsFreeDests", found.FreeDests) &&
+            ResolveSymbol(library, "cupsCopyDestInfo", found.CopyDestInfo) &&
+            ResolveSymbol(library, "cupsFreeDestInfo", found.FreeDestInfo) &&
+            ResolveSymbol(library, "cupsGetDestMediaByName", found.GetDestMediaByName) &&
+            ResolveSymbol(library, "cupsFindDestDefault", found.FindDestDefault) &&
+            ResolveSymbol(library, "ippGetString", found.GetString) &&
+            ResolveSymbol(library, "pwgMediaForPWG", found.MediaForPwg) &&
+            ResolveSymbol(library, "pwgMediaForLegacy", found.MediaForLegacy) &&
+            ResolveSymbol(library, "pwgMediaForPPD", found.MediaForPpd) &&
+            ResolveSymbol(library, "cupsCreateDestJob", found.CreateDestJob) &&
+            ResolveSymbol(library, "cupsStartDocument", found.StartDocument) &&
+            ResolveSymbol(library, "cupsWriteRequestData", found.WriteRequestData) &&
+            ResolveSymbol(library, "cupsFinishDocument", found.FinishDocument);
         return complete ? &found : nullptr;
     }();
     return cups;

@@ -53,4 +53,10 @@ public:
     // The grid and column of game g (1..6) against opponent i (1..15).
     TStringGrid* GridOf(int opponent) const;
     static int ColumnOf(int opponent, int game);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool TextTopsFitted_ = false;
 };

@@ -7,12 +7,14 @@
 
 #include "errortext.h"
 #include "fileattributes.h"
+#include "fileio.h"
 #include "trustedlinks.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <random>
 #include <unistd.h>
+#include <utility>
 
 namespace velkorexport {
 
@@ -25,16 +27,6 @@ namespace {
 [[noreturn]] void Fail(const std::string& path, const std::string& what, int err) {
     Fail(path, what + ": " + ErrorText(err));
 }
-
-// Closes the descriptor on every way out.
-struct TFd {
-    int Fd = -1;
-    ~TFd() {
-        if (Fd >= 0) {
-            ::close(Fd);
-        }
-    }
-};
 
 int Sync(int fd) {
     while (::fsync(fd) != 0) {
@@ -58,7 +50,7 @@ void TAtomicFile::Follow(const std::string& path) {
     } catch (const ELinkError& error) {
         Fail(Path_, error.what());
     }
-    FolderFd_ = end.FolderFd;
+    FolderFd_ = std::move(end.FolderFd);
     Place_.Name = end.Name;
     Place_.Exists = end.Exists;
     if (end.Exists) {
@@ -69,7 +61,7 @@ void TAtomicFile::Follow(const std::string& path) {
         Fail(Path_, S_ISDIR(Place_.File.st_mode) ? "het is een map" : "het is geen gewoon bestand");
     }
     struct stat folder {};
-    if (::fstat(FolderFd_, &folder) != 0) {
+    if (::fstat(FolderFd_.Get(), &folder) != 0) {
         Fail(Path_, "map", errno);
     }
     Place_.FolderDevice = folder.st_dev;
@@ -78,20 +70,17 @@ void TAtomicFile::Follow(const std::string& path) {
 
 TAtomicFile::~TAtomicFile() {
     if (!Committed_ && !TempName_.empty()) {
-        ::unlinkat(FolderFd_, TempName_.c_str(), 0);
-    }
-    if (FolderFd_ >= 0) {
-        ::close(FolderFd_);
+        ::unlinkat(FolderFd_.Get(), TempName_.c_str(), 0);
     }
 }
 
 void TAtomicFile::Write(std::string_view content) {
     // The file replaced gives its owner, group, mode and ACL; its content is never read.
-    TFd original;
+    qordeclar::TDescriptor original;
     if (Place_.Exists) {
-        original.Fd = ::openat(FolderFd_, Place_.Name.c_str(),
-                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (original.Fd < 0) {
+        original = qordeclar::fileio::OpenAt(FolderFd_.Get(), Place_.Name.c_str(),
+                                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (!original.IsOpen()) {
             Fail(Path_, "de rechten van het bestaande bestand lezen", errno);
         }
     }
@@ -101,12 +90,12 @@ void TAtomicFile::Write(std::string_view content) {
     const mode_t createMode = Place_.Exists ? 0600 : 0666;
     std::random_device seed;
     std::minstd_rand random(seed());
-    TFd temporary;
-    for (int attempt = 0; temporary.Fd < 0; ++attempt) {
+    qordeclar::TDescriptor temporary;
+    for (int attempt = 0; !temporary.IsOpen(); ++attempt) {
         const std::string name = "." + Place_.Name + "." + std::to_string(random() % 1000000);
-        temporary.Fd = ::openat(FolderFd_, name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createMode);
-        if (temporary.Fd >= 0) {
+        temporary = qordeclar::fileio::OpenAt(FolderFd_.Get(), name.c_str(),
+                                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, createMode);
+        if (temporary.IsOpen()) {
             TempName_ = name;
         } else if (errno != EEXIST || attempt == 100) {
             Fail(Path_, "map", errno);
@@ -114,7 +103,7 @@ void TAtomicFile::Write(std::string_view content) {
     }
     std::size_t done = 0;
     while (done < content.size()) {
-        const ssize_t put = ::write(temporary.Fd, content.data() + done, content.size() - done);
+        const ssize_t put = ::write(temporary.Get(), content.data() + done, content.size() - done);
         if (put < 0 && errno == EINTR) {
             continue;
         }
@@ -124,27 +113,27 @@ void TAtomicFile::Write(std::string_view content) {
         done += static_cast<std::size_t>(put);
     }
     if (Place_.Exists) {
-        if (const int err = qordeclar::CopyFileAttributes(original.Fd, temporary.Fd); err != 0) {
+        if (const int err = qordeclar::CopyFileAttributes(original.Get(), temporary.Get());
+            err != 0) {
             Fail(Path_, "de rechten van het bestaande bestand overnemen", err);
         }
     }
-    if (const int err = Sync(temporary.Fd); err != 0) {
+    if (const int err = Sync(temporary.Get()); err != 0) {
         Fail(Path_, "schrijven", err);
     }
-    const int fd = temporary.Fd;
-    temporary.Fd = -1;
-    if (::close(fd) != 0) {
+    // Some file systems report a failed write only at the close.
+    if (::close(temporary.Release()) != 0) {
         Fail(Path_, "schrijven", errno);
     }
 }
 
 void TAtomicFile::Commit() {
-    if (::renameat(FolderFd_, TempName_.c_str(), FolderFd_, Place_.Name.c_str()) != 0) {
+    if (::renameat(FolderFd_.Get(), TempName_.c_str(), FolderFd_.Get(), Place_.Name.c_str()) != 0) {
         Fail(Path_, "op zijn plaats zetten", errno);
     }
     Committed_ = true;
     // Without this, a power cut may take the new name back, or lose both.
-    if (const int err = Sync(FolderFd_); err != 0) {
+    if (const int err = Sync(FolderFd_.Get()); err != 0) {
         Fail(Path_, "vervangen, maar de map niet naar de schijf geschreven", err);
     }
 }

@@ -6,6 +6,8 @@
 // nobody but the user can have planted it.
 #pragma once
 
+#include "descriptor.h"
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -55,7 +57,7 @@ private:
 
     std::string Path_;
     TOutputPlace Place_;
-    int FolderFd_ = -1;
+    qordeclar::TDescriptor FolderFd_;
     std::string TempName_;
     bool Committed_ = false;
 };

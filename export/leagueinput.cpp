@@ -3,13 +3,13 @@
 // planted; what is wrong with one, in words, and what is odd about one that loads.
 #include "leagueinput.h"
 
+#include "fileio.h"
 #include "leaguefile.h"
 #include "trustedlinks.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace velkorexport {
 
@@ -100,58 +100,23 @@ std::string Failure(const std::string& path, const std::string& reason) {
     return "kan het competitiebestand " + Quoted(path) + " niet lezen: " + reason;
 }
 
-// Closes the descriptor on every way out.
-struct TFd {
-    int Fd = -1;
-    ~TFd() {
-        if (Fd >= 0) {
-            ::close(Fd);
-        }
-    }
-};
-
 // Reads the league as velkor loads it, through the links velkor would follow: another
 // user's link at its name could lead to a private file of the user's that loads as a
 // league, and publish it. Opened beside the entry checked, without following a link put
 // there since. Raises EIOError as velkor's load does, or ELinkError.
 TLeagueFileContent ReadTrusted(const std::string& path, struct stat& info) {
     const TLinkEnd end = FollowTrustedLinks(path);
-    const TFd folder{end.FolderFd};
     // Non-blocking, so that a named pipe in place of the file is refused rather than
     // waited on; no controlling terminal from a device either.
-    const TFd file{::openat(folder.Fd, end.Name.c_str(),
-                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    if (file.Fd < 0 && errno == ELOOP) {
+    const TDescriptor file = fileio::OpenAt(end.FolderFd.Get(), end.Name.c_str(),
+                                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (!file.IsOpen() && errno == ELOOP) {
         throw ELinkError("het werd tijdens het lezen een koppeling");
     }
-    if (file.Fd < 0) {
-        throw EIOError(EIOError::CodeForErrno(errno));
+    if (!file.IsOpen()) {
+        fileio::RaiseErrno(errno);
     }
-    if (::fstat(file.Fd, &info) != 0) {
-        throw EIOError(EIOError::CodeForErrno(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw EIOError(AccessDenied);
-    }
-    TLeagueFileContent content;
-    TLeagueRecord::Image& image = content.LeagueRecord.image();
-    std::size_t done = 0;
-    while (done < image.size()) {
-        const ssize_t got =
-            ::pread(file.Fd, image.data() + done, image.size() - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw EIOError(EIOError::CodeForErrno(errno));
-        }
-        if (got == 0) {
-            throw EIOError(ReadBeyondEnd);
-        }
-        done += static_cast<std::size_t>(got);
-    }
-    content.FileSize = static_cast<std::uint64_t>(info.st_size);
-    return content;
+    return ReadLeagueFrom(file, info);
 }
 
 } // namespace

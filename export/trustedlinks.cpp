@@ -4,6 +4,7 @@
 #include "trustedlinks.h"
 
 #include "errortext.h"
+#include "fileio.h"
 #include "trust.h"
 
 #include <cerrno>
@@ -21,36 +22,22 @@ constexpr int MaxLinks = 40;
     throw ELinkError(what + ": " + ErrorText(err));
 }
 
-// Closes the descriptor on every way out but the one that hands it over.
-struct TFd {
-    int Fd = -1;
-    ~TFd() {
-        if (Fd >= 0) {
-            ::close(Fd);
-        }
-    }
-};
-
 } // namespace
 
 TLinkEnd FollowTrustedLinks(const std::string& path) {
     TLinkEnd end;
-    TFd folderFd;
     std::string current = path;
     for (int links = 0;; ++links) {
-        end.Folder = FolderOf(current);
+        end.Folder = qordeclar::fileio::FolderOf(current);
         end.Name = BaseName(current);
         if (end.Name.empty() || end.Name == "." || end.Name == "..") {
             throw ELinkError("het is een map");
         }
-        const int fd = ::open(end.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
+        end.FolderFd = qordeclar::fileio::Open(end.Folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (!end.FolderFd.IsOpen()) {
             Fail("map \"" + end.Folder + "\"", errno);
         }
-        if (folderFd.Fd >= 0) {
-            ::close(folderFd.Fd);
-        }
-        folderFd.Fd = fd;
+        const int fd = end.FolderFd.Get();
         if (::fstatat(fd, end.Name.c_str(), &end.Entry, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT) {
                 Fail("map \"" + end.Folder + "\"", errno);
@@ -77,17 +64,7 @@ TLinkEnd FollowTrustedLinks(const std::string& path) {
         target.resize(static_cast<std::size_t>(length));
         current = !target.empty() && target[0] == '/' ? target : end.Folder + "/" + target;
     }
-    end.FolderFd = folderFd.Fd;
-    folderFd.Fd = -1;
     return end;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string BaseName(const std::string& path) {

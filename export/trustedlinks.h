@@ -3,6 +3,8 @@
 // user can have planted it: the same rule for the league read and the outputs written.
 #pragma once
 
+#include "descriptor.h"
+
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -17,15 +19,14 @@ public:
 
 // Where a path ends after its links: the folder, open, and the name in it.
 struct TLinkEnd {
-    int FolderFd = -1; // the caller's to close
+    qordeclar::TDescriptor FolderFd;
     std::string Folder;
     std::string Name;
     bool Exists = false;
     struct stat Entry {}; // the entry there, not followed, when it exists
 };
 
-// The folder part of a path ("." for a bare name) and its last part.
-std::string FolderOf(const std::string& path);
+// The last part of a path, after its last slash.
 std::string BaseName(const std::string& path);
 
 // Opens the folder of `path` and follows a link at `path` (and the links it leads to)

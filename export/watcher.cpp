@@ -4,7 +4,9 @@
 // whole.
 #include "watcher.h"
 
+#include "descriptor.h"
 #include "errortext.h"
+#include "fileio.h"
 #include "leagueinput.h"
 #include "outputs.h"
 #include "trustedlinks.h"
@@ -42,16 +44,6 @@ void Say(const std::string& line) {
     std::cerr << "velkor-export: " << line << std::endl;
 }
 
-// Closes the descriptor on every way out.
-struct TFd {
-    int Fd = -1;
-    ~TFd() {
-        if (Fd >= 0) {
-            ::close(Fd);
-        }
-    }
-};
-
 // A name in a watched folder whose events mean a change of the league.
 struct TWatched {
     int Watch;
@@ -70,7 +62,7 @@ std::vector<TWatched> WatchNames(int inotify, const std::string& league) {
     }
     std::vector<TWatched> watched;
     for (const std::string& path : paths) {
-        const std::string folder = FolderOf(path);
+        const std::string folder = qordeclar::fileio::FolderOf(path);
         const int watch = ::inotify_add_watch(inotify, folder.c_str(), Events);
         if (watch < 0) {
             throw std::runtime_error("kan de map \"" + folder +
@@ -201,13 +193,13 @@ int WatchLeague(const TOptions& options) {
     sigaddset(&ending, SIGINT);
     sigset_t unblocked;
     ::sigprocmask(SIG_BLOCK, &ending, &unblocked);
-    const TFd signals{::signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK)};
-    const TFd inotify{::inotify_init1(IN_CLOEXEC | IN_NONBLOCK)};
-    if (signals.Fd < 0 || inotify.Fd < 0) {
+    const qordeclar::TDescriptor signals(::signalfd(-1, &ending, SFD_CLOEXEC | SFD_NONBLOCK));
+    const qordeclar::TDescriptor inotify(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
+    if (!signals.IsOpen() || !inotify.IsOpen()) {
         throw std::runtime_error("kan de competitie niet volgen: " + ErrorText(errno));
     }
     // Watched before the first read, so that no change after it goes unseen.
-    const std::vector<TWatched> watched = WatchNames(inotify.Fd, options.LeagueFile);
+    const std::vector<TWatched> watched = WatchNames(inotify.Get(), options.LeagueFile);
     TReported reported;
     bool pending = true;
     auto due = TClock::now();
@@ -218,14 +210,14 @@ int WatchLeague(const TOptions& options) {
                 std::chrono::duration_cast<std::chrono::milliseconds>(due - TClock::now());
             timeout = static_cast<int>(std::max<long>(0, left.count()));
         }
-        pollfd fds[2] = {{signals.Fd, POLLIN, 0}, {inotify.Fd, POLLIN, 0}};
+        pollfd fds[2] = {{signals.Get(), POLLIN, 0}, {inotify.Get(), POLLIN, 0}};
         if (::poll(fds, 2, timeout) < 0 && errno != EINTR) {
             throw std::runtime_error("kan de competitie niet volgen: " + ErrorText(errno));
         }
         if (fds[0].revents & POLLIN) {
             return 0;
         }
-        if ((fds[1].revents & POLLIN) && LeagueTouched(inotify.Fd, watched)) {
+        if ((fds[1].revents & POLLIN) && LeagueTouched(inotify.Get(), watched)) {
             pending = true;
             due = TClock::now() + Quiet;
         }

@@ -5,6 +5,7 @@
 // every other output.
 #include "xlsxworkbook.h"
 
+#include "descriptor.h"
 #include "errortext.h"
 
 #include <algorithm>
@@ -206,16 +207,6 @@ void WriteSheet(lxw_workbook* workbook, const TSheet& sheet, const TFormats& for
                            static_cast<lxw_col_t>(sheet.FrozenColumns));
 }
 
-// Closes the descriptor on every way out.
-struct TFd {
-    int Fd = -1;
-    ~TFd() {
-        if (Fd >= 0) {
-            ::close(Fd);
-        }
-    }
-};
-
 [[noreturn]] void Fail(const std::string& why) {
     throw std::runtime_error(why);
 }
@@ -241,11 +232,11 @@ std::string ReadAll(int fd) {
 
 std::string Workbook(const TShownLeague& league) {
     const TSheet sheets[] = {RankingSheet(league), MatrixSheet(league)};
-    const TFd memory{::memfd_create("velkor-export.xlsx", MFD_CLOEXEC)};
-    if (memory.Fd < 0) {
+    const qordeclar::TDescriptor memory(::memfd_create("velkor-export.xlsx", MFD_CLOEXEC));
+    if (!memory.IsOpen()) {
         Fail(ErrorText(errno));
     }
-    const std::string path = "/proc/self/fd/" + std::to_string(memory.Fd);
+    const std::string path = "/proc/self/fd/" + std::to_string(memory.Get());
     lxw_workbook* workbook = workbook_new(path.c_str());
     if (workbook == nullptr) {
         Fail("libxlsxwriter kan \"" + path + "\" niet openen");
@@ -272,7 +263,7 @@ std::string Workbook(const TShownLeague& league) {
     if (error != LXW_NO_ERROR) {
         Fail(std::string("libxlsxwriter: ") + lxw_strerror(error));
     }
-    return ReadAll(memory.Fd);
+    return ReadAll(memory.Get());
 }
 
 } // namespace

@@ -26,6 +26,10 @@ TLeagueFileContent ReadLeagueFile(const std::string& path) {
         fileio::RaiseErrno(errno);
     }
     struct stat info {};
+    return ReadLeagueFrom(file, info);
+}
+
+TLeagueFileContent ReadLeagueFrom(const TDescriptor& file, struct stat& info) {
     if (::fstat(file.Get(), &info) != 0) {
         fileio::RaiseErrno(errno);
     }

@@ -3,11 +3,13 @@
 // without any lock, so that it can be read while velkor holds the league open.
 #pragma once
 
+#include "descriptor.h"
 #include "ioerror.h"
 #include "record.h"
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 namespace qordeclar {
 
@@ -19,5 +21,8 @@ struct TLeagueFileContent {
 // the file cannot be opened or read, 5 for anything but a regular file (a folder, a
 // named pipe, a device) and 100 when the file is shorter than RecordSize.
 TLeagueFileContent ReadLeagueFile(const std::string& path);
+// The same for a file the caller has opened (non-blocking, so that a named pipe is never
+// waited on); `info` is the file's status once it returns.
+TLeagueFileContent ReadLeagueFrom(const TDescriptor& file, struct stat& info);
 
 } // namespace qordeclar

@@ -2,9 +2,9 @@
 // The print service through libcups, opened at run time (linked, libcups and the libraries
 // it brings cost every start 9.7 M instructions, 3.6 ms and 3.3 MiB before the first
 // frame, for a print the user may never make), on one connection with a timeout
-// callback: libcups calls it whenever 50 ms pass without an answer or without room to
-// write, and gives up the request when it returns 0. (libcups also waits up to a second
-// for a "100 Continue" before each request's body, without the callback.)
+// callback: libcups calls it whenever a second passes without an answer or without room
+// to write, and gives up the request when it returns 0. (libcups also waits up to a
+// second for a "100 Continue" before each request's body, without the callback.)
 #include "printservice.h"
 
 #include "dynamicsymbol.h"
@@ -20,6 +20,8 @@
 #include <sys/socket.h>
 
 namespace {
+
+constexpr double WaitStepSeconds = 1.0;
 
 struct TCups {
     decltype(&cupsSetServer) SetServer = nullptr;
@@ -162,7 +164,11 @@ bool TPrintService::FindDefault() {
     if (!Http_) {
         return false;
     }
-    cups->SetTimeout(Http_, 0.05, &TPrintService::Waiting, this);
+    // The same timeout is all that libcups waits for the rest of a response it has begun
+    // to read, without asking the callback: at 50 ms, a scheduler pausing within a
+    // response (busy, or a network's lost packet) failed the print. Below the print's
+    // grace after a bound, so that a wait past its bound still ends by the callback first.
+    cups->SetTimeout(Http_, WaitStepSeconds, &TPrintService::Waiting, this);
     // No name: the user's default from lpoptions, else the scheduler's; with the options
     // of lpoptions merged into the destination's own.
     Dest_ = cups->GetNamedDest(Http_, nullptr, nullptr);

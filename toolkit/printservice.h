@@ -53,8 +53,8 @@ public:
     // waits a little in some places without asking its callback, and a thread that cannot
     // get out of such a wait is left to end alone (see Abandon).
     bool Overdue(int grace) const;
-    // From now on every wait and every further step fails at once: no job is handed over
-    // after the print has been given up.
+    // From now on every wait fails within a second and every further step at once: no
+    // job is handed over after the print has been given up.
     void Abandon() { Abandoned_ = true; }
 
 private:

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <iterator>
 
@@ -83,4 +84,13 @@ QStringList relativeMarkdownLinks(const QByteArray& markdown) {
             targets << target;
     }
     return targets;
+}
+
+void checkManualInFolder(const QString& folder) {
+    const QByteArray manual = ReadFileBytes(folder + "/README.md");
+    QCOMPARE(manual, ReadFileBytes(QString(VELKOR_SOURCE_DIR) + "/README.md"));
+    const QStringList links = relativeMarkdownLinks(manual);
+    QVERIFY(links.contains("docs/main-window.png"));
+    for (const QString& link : links)
+        QVERIFY2(QFileInfo(folder + '/' + link).isFile(), qPrintable(link));
 }

@@ -44,3 +44,8 @@ extern const int installedFileCount;
 // opens beside the file. Addresses with a scheme (https:, mailto:) and links within the
 // page (#...) are left out.
 QStringList relativeMarkdownLinks(const QByteArray& markdown);
+
+// The manual as installed in `folder` (share/doc/velkor under the prefix or in the
+// package): the README as the sources have it, with every picture and page it links at
+// the place its link names. Checks with Qt Test's macros; call it last in a test function.
+void checkManualInFolder(const QString& folder);

@@ -203,13 +203,7 @@ void DesktopInstallTest::leavesOutWhatOnlyThePackageCarries() {
 // The manual is read where it is installed, in a Markdown viewer: the README as it
 // stands, with every picture and page it links beside it.
 void DesktopInstallTest::manualIsTheReadmeWithEveryLinkInPlace() {
-    const QString folder = prefix + "/share/doc/velkor";
-    const QByteArray manual = ReadFileBytes(folder + "/README.md");
-    QCOMPARE(manual, ReadFileBytes(QString(VELKOR_SOURCE_DIR) + "/README.md"));
-    const QStringList links = relativeMarkdownLinks(manual);
-    QVERIFY(links.contains("docs/main-window.png"));
-    for (const QString& link : links)
-        QVERIFY2(QFileInfo(folder + '/' + link).isFile(), qPrintable(link));
+    checkManualInFolder(prefix + "/share/doc/velkor");
 }
 
 void DesktopInstallTest::desktopEntryStartsTheLauncherWithTheIcon() {

@@ -418,22 +418,17 @@ void DesktopPackageTest::manualPage() {
     }
 }
 
-// The copyright file in Debian's machine-readable format: the program's licence, for
-// which it points at the system's copy of the text, and the AppStream metadata's own.
 // /usr/share/doc/velkor/README.md is the user's manual, opened in a Markdown viewer
 // where it lies: not compressed, and every picture and page it links is installed at the
 // place its link names.
 void DesktopPackageTest::manualHasEveryLinkInPlace() {
     const QString folder = root + "/usr/share/doc/velkor";
     QVERIFY(!QFileInfo::exists(folder + "/README.md.gz"));
-    const QByteArray manual = ReadFileBytes(folder + "/README.md");
-    QCOMPARE(manual, ReadFileBytes(QString(VELKOR_SOURCE_DIR) + "/README.md"));
-    const QStringList links = relativeMarkdownLinks(manual);
-    QVERIFY(links.contains("docs/main-window.png"));
-    for (const QString& link : links)
-        QVERIFY2(QFileInfo(folder + '/' + link).isFile(), qPrintable(link));
+    checkManualInFolder(folder);
 }
 
+// The copyright file in Debian's machine-readable format: the program's licence, for
+// which it points at the system's copy of the text, and the AppStream metadata's own.
 void DesktopPackageTest::copyrightNamesEveryLicence() {
     const QString copyright = root + "/usr/share/doc/velkor/copyright";
     const QByteArray text = ReadFileBytes(copyright);

@@ -226,10 +226,8 @@ void PixelsTest::windowsAndPages() {
     TProgram::Click(program.Form2->BitBtn2); // "Terug"
     QVERIFY(TProgram::WaitActive(main));
 
-    TProgram::Click(main->BitBtn1); // "Berekenen"
-    TProgram::Click(main->BitBtn2); // "Printen ranglijst"
+    QVERIFY(program.ShowRanking());
     TForm3* ranking = program.Form3;
-    QVERIFY(TProgram::WaitActive(ranking));
     // The second row of the names selected, with the focus frame.
     ClickAt(ranking->ListBox2, QPoint(20, 22));
     CompareWindow("ranking", ranking);

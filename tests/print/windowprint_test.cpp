@@ -99,10 +99,8 @@ bool WindowPrintTest::PrintOnePage(QWidget* printButton, QImage* page, QString* 
 void WindowPrintTest::rankingPrintsWhiteWithoutButtonsOrSelection() {
     TProgram program(ThreePlayers());
     QVERIFY(program.Start());
-    TProgram::Click(program.Form1->BitBtn1); // "Berekenen"
-    TProgram::Click(program.Form1->BitBtn2); // "Printen ranglijst"
+    QVERIFY(program.ShowRanking());
     TForm3* form = program.Form3;
-    QVERIFY(TProgram::WaitActive(form));
     // The user completes the title and selects Chantal's row.
     TProgram::Click(form->Edit1);
     TProgram::Key(Qt::Key_End);

@@ -62,6 +62,35 @@ const QRegularExpression RefusedWrite(QStringLiteral("^(Disk full|I/O error 112)
 
 const QString NotSaved = QStringLiteral("velkor_typist: de competitie is niet opgeslagen: ");
 
+// The ending saved the typing: a clean exit with no line saying the league was not saved,
+// the league holding what was typed, and beside it the backup of what the save replaced.
+// False once a check has failed.
+bool EndedSaved(TTypistProcess& velkor, const TLeagueFolder& folder) {
+    [&] {
+        QVERIFY(velkor.EndsWith(0));
+        QCOMPARE(velkor.NotSavedLines(), QStringList());
+        QVERIFY(HoldsTyping(folder.Bytes()));
+        QCOMPARE(FolderEntries(folder.Path()), (QStringList{"qordata-backups", "qordata.dat"}));
+    }();
+    return !QTest::currentTestFailed();
+}
+
+// The save at the ending was refused: exit status 1, the one line that says the league
+// was not saved and why, and the league file as it was `before`. False once a check has
+// failed.
+bool EndedNotSaved(TTypistProcess& velkor, const TLeagueFolder& folder, const QByteArray& before) {
+    [&] {
+        QVERIFY(velkor.EndsWith(1));
+        const QStringList errors = velkor.NotSavedLines();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(errors[0].startsWith(NotSaved) &&
+                     RefusedWrite.match(errors[0].mid(NotSaved.size())).hasMatch(),
+                 qPrintable(errors[0]));
+        QCOMPARE(folder.Bytes(), before);
+    }();
+    return !QTest::currentTestFailed();
+}
+
 // An X server of the test's own, on a display number it picks itself.
 class TXServer {
 public:
@@ -138,11 +167,7 @@ void EndingsTest::signalSavesTyping() {
     QCOMPARE(velkor.WaitFor("typed"), QStringLiteral("typed"));
     QVERIFY(!HoldsTyping(folder.Bytes())); // typing alone saves nothing
     velkor.Signal(signal);
-    QVERIFY(velkor.EndsWith(0));
-    QCOMPARE(velkor.NotSavedLines(), QStringList());
-    QVERIFY(HoldsTyping(folder.Bytes()));
-    // Beside the league, the backup of what the save replaced.
-    QCOMPARE(FolderEntries(folder.Path()), (QStringList{"qordata-backups", "qordata.dat"}));
+    QVERIFY(EndedSaved(velkor, folder));
 }
 
 void EndingsTest::laterSignalsAddNothing() {
@@ -164,13 +189,7 @@ void EndingsTest::failedSaveAtSignalEndsAndReports() {
     TTypistProcess velkor(folder.Path(), 4096);
     QCOMPARE(velkor.WaitFor("typed"), QStringLiteral("typed"));
     velkor.Signal(SIGTERM);
-    QVERIFY(velkor.EndsWith(1));
-    const QStringList errors = velkor.NotSavedLines();
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].startsWith(NotSaved) &&
-                 RefusedWrite.match(errors[0].mid(NotSaved.size())).hasMatch(),
-             qPrintable(errors[0]));
-    QCOMPARE(folder.Bytes(), before);
+    QVERIFY(EndedNotSaved(velkor, folder, before));
     QCOMPARE(FolderEntries(folder.Path()), QStringList{"qordata.dat"});
 }
 
@@ -304,11 +323,7 @@ void EndingsTest::lostDisplaySavesTyping() {
     QVERIFY(server.Process.waitForFinished(Patience));
     // Qt ends the program itself when its display goes; the status says the league was
     // saved, as after a signal.
-    QVERIFY(velkor.EndsWith(0));
-    QCOMPARE(velkor.NotSavedLines(), QStringList());
-    QVERIFY(HoldsTyping(folder.Bytes()));
-    // Beside the league, the backup of what the save replaced.
-    QCOMPARE(FolderEntries(folder.Path()), (QStringList{"qordata-backups", "qordata.dat"}));
+    QVERIFY(EndedSaved(velkor, folder));
 }
 
 void EndingsTest::lostDisplayWithFailedSaveReports() {
@@ -320,13 +335,7 @@ void EndingsTest::lostDisplayWithFailedSaveReports() {
     QCOMPARE(velkor.WaitFor("typed"), QStringLiteral("typed"));
     server.Process.kill();
     QVERIFY(server.Process.waitForFinished(Patience));
-    QVERIFY(velkor.EndsWith(1));
-    const QStringList errors = velkor.NotSavedLines();
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors[0].startsWith(NotSaved) &&
-                 RefusedWrite.match(errors[0].mid(NotSaved.size())).hasMatch(),
-             qPrintable(errors[0]));
-    QCOMPARE(folder.Bytes(), before);
+    QVERIFY(EndedNotSaved(velkor, folder, before));
 }
 
 // A velkor under the test's X server and session manager, typed into.

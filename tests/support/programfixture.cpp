@@ -4,7 +4,9 @@
 #include "programfixture.h"
 #include "WorkFolder.h"
 
+#include "bitbtn.h"
 #include "qorunit1.h"
+#include "qorunit3.h"
 #include "stringgrid.h"
 #include "updown.h"
 
@@ -102,6 +104,12 @@ void TProgram::SpinTo(int player) {
     for (int step = 0; step < qordeclar::MaxPlayers && League.SelectedPlayer > player; ++step) {
         Click(Form1->UpDown1->LeftButton());
     }
+}
+
+bool TProgram::ShowRanking() {
+    Click(Form1->BitBtn1); // "Berekenen"
+    Click(Form1->BitBtn2); // "Printen ranglijst"
+    return WaitActive(Form3);
 }
 
 QByteArray ImageBytes(const qordeclar::TLeagueRecord& record) {

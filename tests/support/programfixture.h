@@ -64,6 +64,9 @@ public:
 
     // Selects a player with the spinner's arrows, from the current one.
     void SpinTo(int player);
+    // Opens the ranking window as the user does, "Berekenen" and then "Printen ranglijst",
+    // and waits until it is the active window: the ranking just worked out, in Form3.
+    bool ShowRanking();
 
     qordeclar::TLeague League;
     // What StartProgram made, as for main; the four names below are its parts.

@@ -114,6 +114,11 @@ private slots:
     void refusedPrintShowsTheErrorBoxAndRestoresTheWindow();
 
 private:
+    // One click on Print, with no box in its way: `pageSize` gets the paper of the one
+    // document it spooled, as pdfinfo names it ("595 x 842 pts (A4)"). False once a check
+    // has failed.
+    bool PrintForPageSize(QString* pageSize);
+
     CupsScheduler& Scheduler;
     std::unique_ptr<TPrintProbe> Window;
 };
@@ -140,6 +145,24 @@ void FormPrintTest::cleanup() {
 
 void FormPrintTest::cleanupTestCase() {
     Scheduler.Stop();
+}
+
+bool FormPrintTest::PrintForPageSize(QString* pageSize) {
+    const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
+    [&] {
+        {
+            TBoxAnswerer unexpected(
+                TBoxAnswerer::PressReturn()); // a box would otherwise wait for ever
+            QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
+            QVERIFY2(unexpected.Seen.isEmpty(), qPrintable(unexpected.FirstText()));
+        }
+        const QStringList documents = Scheduler.SpooledDocuments();
+        QCOMPARE(documents.size(), documentsBefore + 1);
+        QString error;
+        *pageSize = ReadSummary(documents.last(), &error).PageSize;
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    }();
+    return !QTest::currentTestFailed();
 }
 
 void FormPrintTest::printsOnePageOfTheWhiteWindowAtItsScreenSize_data() {
@@ -293,18 +316,9 @@ void FormPrintTest::paperOfTheDefaultDestination() {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(lpoptions.toUtf8());
     }
-    const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
-    {
-        TBoxAnswerer unexpected(TBoxAnswerer::PressReturn()); // a box would otherwise wait for ever
-        QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
-        QVERIFY2(unexpected.Seen.isEmpty(), qPrintable(unexpected.FirstText()));
-    }
-    const QStringList documents = Scheduler.SpooledDocuments();
-    QCOMPARE(documents.size(), documentsBefore + 1);
-    QString error;
-    const PdfSummary summary = ReadSummary(documents.last(), &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY2(summary.PageSize.startsWith(pageSize), qPrintable(summary.PageSize));
+    QString printed;
+    QVERIFY(PrintForPageSize(&printed));
+    QVERIFY2(printed.startsWith(pageSize), qPrintable(printed));
     QString jobs;
     QVERIFY(Scheduler.Run("lpstat", {"-W", "all", "-o", queue}, &jobs));
     QVERIFY2(!jobs.trimmed().isEmpty(), qPrintable(jobs));
@@ -382,19 +396,10 @@ void FormPrintTest::firstPrintOnANewQueue() {
             QVERIFY2(Scheduler.Run("lpadmin", made), qPrintable(Scheduler.Error()));
             QVERIFY2(Scheduler.SetDefault(fresh), qPrintable(Scheduler.Error()));
         }
-        const qsizetype documentsBefore = Scheduler.SpooledDocuments().size();
-        {
-            TBoxAnswerer unexpected(TBoxAnswerer::PressReturn());
-            QTest::mouseClick(Window->PrintButton, Qt::LeftButton);
-            QVERIFY2(unexpected.Seen.isEmpty(), qPrintable(unexpected.FirstText()));
-        }
-        const QStringList documents = Scheduler.SpooledDocuments();
-        QCOMPARE(documents.size(), documentsBefore + 1);
-        QString error;
-        const PdfSummary summary = ReadSummary(documents.last(), &error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QVERIFY2(summary.PageSize.startsWith(pageSize),
-                 qPrintable(QStringLiteral("print %1: %2").arg(print).arg(summary.PageSize)));
+        QString printed;
+        QVERIFY(PrintForPageSize(&printed));
+        QVERIFY2(printed.startsWith(pageSize),
+                 qPrintable(QStringLiteral("print %1: %2").arg(print).arg(printed)));
     }
 }
 

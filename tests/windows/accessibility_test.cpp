@@ -178,10 +178,8 @@ void AccessibilityTest::gridSendsNothingWhileNoToolListens() {
 void AccessibilityTest::rankingRowsCanBeRead() {
     TProgram program(ThreePlayers());
     QVERIFY(program.Start());
-    TProgram::Click(program.Form1->BitBtn1); // "Berekenen"
-    TProgram::Click(program.Form1->BitBtn2); // "Printen ranglijst"
+    QVERIFY(program.ShowRanking());
     TForm3* form = program.Form3;
-    QVERIFY(TProgram::WaitActive(form));
     TListBox* list = form->ListBox2;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
     QCOMPARE(iface->role(), QAccessible::List);

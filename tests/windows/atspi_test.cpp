@@ -246,9 +246,7 @@ void AtSpiTest::gridCellsHeadersAndFocus() {
 void AtSpiTest::rankingRows() {
     TProgram program(ThreePlayers());
     QVERIFY(program.Start());
-    TProgram::Click(program.Form1->BitBtn1); // "Berekenen"
-    TProgram::Click(program.Form1->BitBtn2); // "Printen ranglijst"
-    QVERIFY(TProgram::WaitActive(program.Form3));
+    QVERIFY(program.ShowRanking());
     std::optional<TObject> root;
     QTRY_VERIFY_WITH_TIMEOUT((root = ProgramRoot()).has_value(), Patience);
     std::optional<TObject> window;

@@ -10,7 +10,6 @@
 #include "qorunit2.h"
 #include "stringgrid.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -74,6 +73,34 @@ std::string NameOnDisk(const TProgram& program, int player) {
         return {};
     }
     return RecordOf(file).Name(player);
+}
+
+// Answers a question box as a data row names the answer: "Escape" and "Enter" are keys
+// pressed on the box, anything else the caption of the button to click.
+TBoxAnswerer::TAnswer AnswerAs(const QString& answer) {
+    return [answer](QMessageBox& box) {
+        if (answer == "Escape") {
+            QTest::keyClick(&box, Qt::Key_Escape);
+        } else if (answer == "Enter") {
+            QTest::keyClick(&box, Qt::Key_Return);
+        } else {
+            TBoxAnswerer::Press(answer)(box);
+        }
+    };
+}
+
+// `box` is the program's question `text`, titled as the program, with "Ja" and "Nee"
+// and "Nee" taken by Enter and by Escape alike. False once a check has failed.
+bool AsksYesOrNo(TProgram& program, const TBoxSeen& box, const QString& text) {
+    [&] {
+        QCOMPARE(box.Title, program.Application->Title());
+        QCOMPARE(box.Icon, QMessageBox::Question);
+        QCOMPARE(box.Text, text);
+        QCOMPARE(box.Buttons, QStringList({"Ja", "Nee"}));
+        QCOMPARE(box.DefaultButton, QStringLiteral("Nee"));
+        QCOMPARE(box.EscapeButton, QStringLiteral("Nee"));
+    }();
+    return !QTest::currentTestFailed();
 }
 
 bool AllNotPlayed(const TLeagueRecord& record) {
@@ -219,28 +246,10 @@ void ClosingTest::clearAllAsksFirst() {
     QVERIFY(program.Start());
     program.SpinTo(2);
     const QByteArray before = program.FileBytes();
-    TBoxAnswerer boxes([answer](QMessageBox& box) {
-        if (answer == "Escape") {
-            QTest::keyClick(&box, Qt::Key_Escape);
-        } else if (answer == "Enter") {
-            QTest::keyClick(&box, Qt::Key_Return);
-        } else {
-            for (QAbstractButton* button : box.buttons()) {
-                if (button->text() == answer) {
-                    QTest::mouseClick(button, Qt::LeftButton);
-                }
-            }
-        }
-    });
+    TBoxAnswerer boxes(AnswerAs(answer));
     TProgram::Click(program.Form1->BitBtn6);
     QCOMPARE(boxes.Seen.size(), 1);
-    const TBoxSeen& box = boxes.Seen[0];
-    QCOMPARE(box.Title, program.Application->Title());
-    QCOMPARE(box.Icon, QMessageBox::Question);
-    QCOMPARE(box.Text, QStringLiteral("Alle uitslagen wissen?"));
-    QCOMPARE(box.Buttons, QStringList({"Ja", "Nee"}));
-    QCOMPARE(box.DefaultButton, QStringLiteral("Nee"));
-    QCOMPARE(box.EscapeButton, QStringLiteral("Nee"));
+    QVERIFY(AsksYesOrNo(program, boxes.Seen[0], QStringLiteral("Alle uitslagen wissen?")));
 
     QVERIFY(TProgram::WaitActive(program.Form1));
     QCOMPARE(program.Activations, 1); // closing the box is no activation
@@ -285,15 +294,11 @@ void ClosingTest::failedSaveAtEndingAsks() {
     QVERIFY(program.Start());
     TypeName(program, "Annelies");
     const QByteArray before = program.FileBytes();
-    TBoxAnswerer boxes([answer](QMessageBox& box) {
+    TBoxAnswerer boxes([answerQuestion = AnswerAs(answer)](QMessageBox& box) {
         if (box.icon() == QMessageBox::Critical) {
             TBoxAnswerer::Press(QStringLiteral("OK"))(box);
-        } else if (answer == "Escape") {
-            QTest::keyClick(&box, Qt::Key_Escape);
-        } else if (answer == "Enter") {
-            QTest::keyClick(&box, Qt::Key_Return);
         } else {
-            TBoxAnswerer::Press(answer)(box);
+            answerQuestion(box);
         }
     });
     {
@@ -308,13 +313,7 @@ void ClosingTest::failedSaveAtEndingAsks() {
     }
     QCOMPARE(boxes.Seen.size(), 2);
     QCOMPARE(boxes.Seen[0].Icon, QMessageBox::Critical);
-    const TBoxSeen& question = boxes.Seen[1];
-    QCOMPARE(question.Title, program.Application->Title());
-    QCOMPARE(question.Icon, QMessageBox::Question);
-    QCOMPARE(question.Text, QStringLiteral("Afsluiten zonder opslaan?"));
-    QCOMPARE(question.Buttons, QStringList({"Ja", "Nee"}));
-    QCOMPARE(question.DefaultButton, QStringLiteral("Nee"));
-    QCOMPARE(question.EscapeButton, QStringLiteral("Nee"));
+    QVERIFY(AsksYesOrNo(program, boxes.Seen[1], QStringLiteral("Afsluiten zonder opslaan?")));
     QCOMPARE(program.FileBytes(), before);
     QCOMPARE(program.Application->Terminated(), ends);
     // "Bewaar + stop" ends the program without closing the window.

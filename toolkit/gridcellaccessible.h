@@ -4,28 +4,23 @@
 // place on the screen is the cell's, and a data cell of an editing grid is editable.
 #pragma once
 
+#include "leafaccessible.h"
+
 #include <QAccessibleInterface>
 #include <QPointer>
 
 class TStringGrid;
 
-class TGridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class TGridCellAccessible : public TLeafAccessible, public QAccessibleTableCellInterface {
 public:
     TGridCellAccessible(TStringGrid* grid, int col, int row);
 
     void* interface_cast(QAccessible::InterfaceType type) override;
 
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override;
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override;
     QAccessible::State state() const override;

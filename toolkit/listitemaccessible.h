@@ -3,26 +3,21 @@
 // is the row's text, with its place on the screen and its selection and focus.
 #pragma once
 
+#include "leafaccessible.h"
+
 #include <QAccessibleInterface>
 #include <QPointer>
 
 class TListBox;
 
-class TListItemAccessible : public QAccessibleInterface {
+class TListItemAccessible : public TLeafAccessible {
 public:
     TListItemAccessible(TListBox* list, int index);
 
     bool isValid() const override;
-    QObject* object() const override { return nullptr; }
     QWindow* window() const override;
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override;
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override;

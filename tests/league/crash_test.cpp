@@ -6,7 +6,9 @@
 #include "qordeclar.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -27,7 +29,8 @@ using leaguetest::TempFiles;
 
 constexpr int Kills = 300;
 
-// Saves the two records in turn until killed; tells the parent once it is saving.
+// Saves the two records in turn until killed; once the first save is done, tells the
+// parent how long it took, in nanoseconds.
 [[noreturn]] void SaveForever(int ready) {
     // As the program does: a save writes in place only into the file it loaded.
     TLeague league;
@@ -35,11 +38,14 @@ constexpr int Kills = 300;
     LoadRecord(league);
     const TLeagueRecord records[] = {PatternedLeague(1), PatternedLeague(2)};
     for (unsigned n = 0;; ++n) {
+        const auto start = std::chrono::steady_clock::now();
         league.LeagueRecord = records[n % 2];
         SaveRecord(league);
         if (n == 0) {
-            const char byte = 1;
-            if (::write(ready, &byte, 1) != 1) {
+            const std::int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count();
+            if (::write(ready, &took, sizeof took) != sizeof took) {
                 ::_exit(1);
             }
         }
@@ -84,7 +90,6 @@ TEST_P(CrashTest, KilledSavesLeaveOneOfTheTwoImagesOrItsBackup) {
         std::filesystem::create_hard_link(DataFileName, "second");
     }
     std::mt19937 random(20261218);
-    std::uniform_int_distribution<long> delayNs(0, 4'000'000);
     int seenFirst = 0, seenSecond = 0, torn = 0;
 
     // scripts/crash runs the loop for longer.
@@ -100,10 +105,13 @@ TEST_P(CrashTest, KilledSavesLeaveOneOfTheTwoImagesOrItsBackup) {
             SaveForever(ready[1]);
         }
         ::close(ready[1]);
-        char byte;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        std::int64_t saveNs = 0;
+        ASSERT_EQ(::read(ready[0], &saveNs, sizeof saveNs), ssize_t(sizeof saveNs));
         ::close(ready[0]);
-        // The random moment of the crash, somewhere in the next few saves.
+        // The random moment of the crash, somewhere in the next few saves: within 4 ms,
+        // or three saves where a busy disk makes a save take longer than that.
+        std::uniform_int_distribution<long> delayNs(
+            0, std::clamp<long>(3 * saveNs, 4'000'000, 999'999'999));
         const timespec delay{0, delayNs(random)};
         ::nanosleep(&delay, nullptr);
         ::kill(child, SIGKILL);

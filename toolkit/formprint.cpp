@@ -14,6 +14,8 @@
 #include "workaside.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QPainter>
 #include <QPdfWriter>
@@ -24,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -87,28 +90,56 @@ struct TFound {
     TPaper Paper;
 };
 
+// Tells the print's steps from a thread of the print service that its call has returned,
+// for as long as the steps are there: such a thread may outlive them.
+class TStepsWake {
+public:
+    explicit TStepsWake(QObject* steps) : Steps_(steps) {}
+    void Post() {
+        const std::lock_guard<std::mutex> hold(Lock_);
+        if (Steps_) {
+            // Qt drops an event posted to an object that is gone before it is delivered.
+            QCoreApplication::postEvent(Steps_, new QEvent(QEvent::User));
+        }
+    }
+    void Forget() {
+        const std::lock_guard<std::mutex> hold(Lock_);
+        Steps_ = nullptr;
+    }
+
+private:
+    std::mutex Lock_;
+    QObject* Steps_;
+};
+
 // The print's steps, each call into the print service on a thread of its own: find the
-// destination and its paper, draw the page, hand it over. A timer of the GUI thread looks
-// in on them, so they go on, and their bounds end them, in whatever event loop runs (a
-// message box's as well); `finished` is told once, with the error's message or null.
+// destination and its paper, draw the page, hand it over. The GUI thread goes on when a
+// call returns, and a timer of its own looks in on the bounds, which end a call that does
+// not return, in whatever event loop runs (a message box's as well); `finished` is told
+// once, with the error's message or null.
 class TPrintSteps : public QObject {
 public:
     TPrintSteps(TForm& window, std::function<void(const char*)> finished)
         : Window_(window), Finished_(std::move(finished)),
-          Service_(std::make_shared<TPrintService>()) {
-        Lookup_ = std::make_unique<TWorkAside<TFound>>([service = Service_] {
-            TFound found;
-            found.Default = service->FindDefault();
-            found.TakesJobs = found.Default && service->TakesJobs();
-            if (found.TakesJobs) {
-                found.Paper = service->Paper();
-            }
-            return found;
-        });
+          Service_(std::make_shared<TPrintService>()), Wake_(std::make_shared<TStepsWake>(this)) {
+        Lookup_ = std::make_unique<TWorkAside<TFound>>(
+            [service = Service_] {
+                TFound found;
+                found.Default = service->FindDefault();
+                found.TakesJobs = found.Default && service->TakesJobs();
+                if (found.TakesJobs) {
+                    found.Paper = service->Paper();
+                }
+                return found;
+            },
+            [wake = Wake_] { wake->Post(); });
         connect(&Poll_, &QTimer::timeout, this, [this] { LookIn(); });
         Poll_.start(10);
     }
-    ~TPrintSteps() override { Service_->Abandon(); }
+    ~TPrintSteps() override {
+        Wake_->Forget();
+        Service_->Abandon();
+    }
     TPrintSteps(const TPrintSteps&) = delete;
     TPrintSteps& operator=(const TPrintSteps&) = delete;
 
@@ -117,6 +148,10 @@ public:
         Service_->Abandon();
         Finish(message);
     }
+
+protected:
+    // A call of the print service has returned (TStepsWake).
+    void customEvent(QEvent*) override { LookIn(); }
 
 private:
     void LookIn() {
@@ -131,7 +166,8 @@ private:
             }
             auto document = std::make_shared<const QByteArray>(PageDocument(Window_, found.Paper));
             HandOver_ = std::make_unique<TWorkAside<bool>>(
-                [service = Service_, document] { return service->Submit(*document); });
+                [service = Service_, document] { return service->Submit(*document); },
+                [wake = Wake_] { wake->Post(); });
         } else if (HandOver_ && HandOver_->Done()) {
             const bool handedOver = HandOver_->Take();
             HandOver_.reset();
@@ -154,6 +190,7 @@ private:
     // Shared with the threads that wait on it, which may outlive this print when the
     // service hangs where libcups does not let go.
     const std::shared_ptr<TPrintService> Service_;
+    const std::shared_ptr<TStepsWake> Wake_;
     std::unique_ptr<TWorkAside<TFound>> Lookup_;
     std::unique_ptr<TWorkAside<bool>> HandOver_;
     QTimer Poll_;

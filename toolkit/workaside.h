@@ -12,12 +12,19 @@
 
 template <class Result> class TWorkAside {
 public:
-    template <class Work> explicit TWorkAside(Work work) : Shared_(std::make_shared<TShared>()) {
-        Thread_ = std::thread([shared = Shared_, work = std::move(work)]() mutable {
-            Result value = work();
-            const std::lock_guard<std::mutex> hold(shared->Lock);
-            shared->Value = std::move(value);
-        });
+    // `done` runs on the work's thread once its result is there, to tell the GUI thread
+    // without that thread having to look in first.
+    template <class Work, class Done>
+    TWorkAside(Work work, Done done) : Shared_(std::make_shared<TShared>()) {
+        Thread_ = std::thread(
+            [shared = Shared_, work = std::move(work), done = std::move(done)]() mutable {
+                Result value = work();
+                {
+                    const std::lock_guard<std::mutex> hold(shared->Lock);
+                    shared->Value = std::move(value);
+                }
+                done();
+            });
     }
     // A thread whose work is done is joined, so that it has ended before the caller goes
     // on: a thread still ending while the process exits makes the leak checker, which

@@ -28,15 +28,6 @@ namespace {
     Fail(path, what + ": " + ErrorText(err));
 }
 
-int Sync(int fd) {
-    while (::fsync(fd) != 0) {
-        if (errno != EINTR) {
-            return errno;
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 TAtomicFile::TAtomicFile(const std::string& path) : Path_(path) {
@@ -118,7 +109,7 @@ void TAtomicFile::Write(std::string_view content) {
             Fail(Path_, "de rechten van het bestaande bestand overnemen", err);
         }
     }
-    if (const int err = Sync(temporary.Get()); err != 0) {
+    if (const int err = qordeclar::fileio::Sync(temporary.Get()); err != 0) {
         Fail(Path_, "schrijven", err);
     }
     // Some file systems report a failed write only at the close.
@@ -133,7 +124,7 @@ void TAtomicFile::Commit() {
     }
     Committed_ = true;
     // Without this, a power cut may take the new name back, or lose both.
-    if (const int err = Sync(FolderFd_.Get()); err != 0) {
+    if (const int err = qordeclar::fileio::Sync(FolderFd_.Get()); err != 0) {
         Fail(Path_, "vervangen, maar de map niet naar de schijf geschreven", err);
     }
 }

@@ -29,7 +29,7 @@ TLinkEnd FollowTrustedLinks(const std::string& path) {
     std::string current = path;
     for (int links = 0;; ++links) {
         end.Folder = qordeclar::fileio::FolderOf(current);
-        end.Name = BaseName(current);
+        end.Name = qordeclar::fileio::BaseOf(current);
         if (end.Name.empty() || end.Name == "." || end.Name == "..") {
             throw ELinkError("het is een map");
         }
@@ -65,11 +65,6 @@ TLinkEnd FollowTrustedLinks(const std::string& path) {
         current = !target.empty() && target[0] == '/' ? target : end.Folder + "/" + target;
     }
     return end;
-}
-
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace velkorexport

@@ -26,9 +26,6 @@ struct TLinkEnd {
     struct stat Entry {}; // the entry there, not followed, when it exists
 };
 
-// The last part of a path, after its last slash.
-std::string BaseName(const std::string& path);
-
 // Opens the folder of `path` and follows a link at `path` (and the links it leads to)
 // where trust::MayFollowLink allows it; the entry at the end is no link. Raises
 // ELinkError.

@@ -68,7 +68,7 @@ std::vector<TWatched> WatchNames(int inotify, const std::string& league) {
             throw std::runtime_error("kan de map \"" + folder +
                                      "\" niet volgen: " + ErrorText(errno));
         }
-        watched.push_back({watch, BaseName(path)});
+        watched.push_back({watch, qordeclar::fileio::BaseOf(path)});
     }
     return watched;
 }

@@ -167,6 +167,11 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string BaseOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool SecondNameWhereOthersWrite(const struct stat& file, int folderFd) {
     return file.st_nlink > 1 && trust::OthersMayWriteFolder(folderFd);
 }

@@ -78,6 +78,8 @@ std::string FolderPathOf(int folderFd);
 std::string PathOf(int fd, const char* name);
 // The folder part of a path: "." for a bare name.
 std::string FolderOf(const std::string& path);
+// The last part of a path, after its last slash.
+std::string BaseOf(const std::string& path);
 
 // Whether `file` (its stat) has a name besides the one that led here while `folderFd`,
 // the folder holding that name, is one where others may make names: a second name made

@@ -67,11 +67,6 @@ TDescriptor OpenFolderOrRaise(const char* path) {
     return fd;
 }
 
-std::string BaseOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The league folder, held for the run; raises where it cannot be opened.
 int LeagueFolderOrRaise(TDataFile& file) {
     const int folder = LeagueFolder(file);
